@@ -1,0 +1,51 @@
+# Thin wrapper over CMake. `make` builds, `make check` runs every test with
+# warnings as errors, `make check-sanitize` runs them again under ASan/UBSan,
+# `make demo` opens the sample manual, `make bench` prints the benchmark ratios.
+
+CMAKE ?= cmake
+CTEST ?= ctest
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: all build check check-sanitize demo bench pot fuzz clean install
+
+all: build
+
+build:
+	$(CMAKE) -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) --build build -j $(JOBS)
+
+check:
+	$(CMAKE) -S . -B build-check $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR=ON
+	$(CMAKE) --build build-check -j $(JOBS)
+	cd build-check && $(CTEST) --output-on-failure -j $(JOBS) --timeout 600
+
+check-sanitize:
+	$(CMAKE) -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON -DQM_SANITIZE=ON
+	$(CMAKE) --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(CTEST) --output-on-failure -j $(JOBS) --timeout 900
+
+demo: build
+	@sh scripts/demo build
+
+bench:
+	$(CMAKE) -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF
+	$(CMAKE) --build build-bench -j $(JOBS)
+	sh bench/run build-bench
+
+pot:
+	$(CMAKE) -S . -B build $(GENERATOR)
+	$(CMAKE) --build build --target pot
+
+fuzz:
+	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_FUZZ=ON
+	$(CMAKE) --build build-fuzz -j $(JOBS)
+	sh fuzz/run build-fuzz
+
+install: build
+	$(CMAKE) --install build
+
+clean:
+	rm -rf build build-check build-asan build-bench build-fuzz

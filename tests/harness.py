@@ -1,0 +1,183 @@
+"""Shared helpers for the end-to-end tests.
+
+Every test runs the programs from the build tree (QM_BIN), in a private
+temporary directory that serves as HOME, with nothing of the machine's own
+Info files, key files or print and man commands leaking in.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BIN = os.environ.get("QM_BIN", os.path.join(os.getcwd(), "bin"))
+SOURCE = os.environ.get("QM_SOURCE", os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def program(name):
+    """The path of a built program."""
+    return os.path.join(BIN, name)
+
+
+class Result:
+    def __init__(self, proc):
+        self.status = proc.returncode
+        self.out = proc.stdout
+        self.err = proc.stderr
+
+    @property
+    def out_text(self):
+        return self.out.decode("utf-8", "replace")
+
+    @property
+    def err_text(self):
+        return self.err.decode("utf-8", "replace")
+
+    def __repr__(self):
+        return "status=%r out=%r err=%r" % (self.status, self.out[:2000], self.err[:2000])
+
+
+class Sandbox:
+    """A private directory with its own HOME and a clean environment."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="qm-test-")
+        self.home = os.path.join(self.dir, "home")
+        os.mkdir(self.home)
+        stub = os.path.join(self.dir, "stub-command")
+        with open(stub, "w") as f:
+            f.write("#!/bin/sh\ncat >/dev/null\nexit 0\n")
+        os.chmod(stub, 0o755)
+        self.env = {
+            "HOME": self.home,
+            "PATH": "/usr/bin:/bin",
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            "INFOPATH": self.path("infodir"),
+            "BINDCOMP": os.path.join(self.home, ".info"),
+            "INFO_MAN_COMMAND": stub,
+            "INFO_PRINT_COMMAND": stub,
+            "TERM": "xterm",
+        }
+        os.mkdir(self.path("infodir"))
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def write(self, name, data, mode=None):
+        """Writes bytes or text to a file of the sandbox; returns its path."""
+        p = self.path(name)
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        if isinstance(data, str):
+            data = data.encode("utf-8")
+        with open(p, "wb") as f:
+            f.write(data)
+        if mode is not None:
+            os.chmod(p, mode)
+        return p
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def run(self, prog, *args, input=None, env=None, cwd=None, timeout=60):
+        """Runs a built program with the sandbox's environment."""
+        e = dict(self.env)
+        if env:
+            for k, v in env.items():
+                if v is None:
+                    e.pop(k, None)
+                else:
+                    e[k] = v
+        proc = subprocess.run(
+            [program(prog)] + [str(a) for a in args],
+            input=input if input is not None else b"",
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            env=e,
+            cwd=cwd or self.dir,
+            timeout=timeout,
+        )
+        return Result(proc)
+
+    def cleanup(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class SandboxTest(unittest.TestCase):
+    """A test case with a fresh sandbox per test."""
+
+    def setUp(self):
+        self.sb = Sandbox()
+        self.addCleanup(self.sb.cleanup)
+
+
+class Tmux:
+    """A program running in a private tmux server in a detached session of a
+    fixed size; keys are typed with send-keys and the screen read with
+    capture-pane."""
+
+    def __init__(self, sandbox, command, width=80, height=24, env=None):
+        self.sb = sandbox
+        self.socket = "qm-%d-%d" % (os.getpid(), int(time.time() * 1e6) % 10**9)
+        e = dict(sandbox.env)
+        if env:
+            e.update(env)
+        self.status_file = sandbox.path("exit-status-%s" % self.socket)
+        exports = " ".join("%s=%s" % (k, shquote(v)) for k, v in e.items())
+        shell_cmd = "env -i %s %s; echo $? > %s; sleep 600" % (
+            exports,
+            " ".join(shquote(c) for c in command),
+            shquote(self.status_file),
+        )
+        subprocess.run(
+            self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "sh", "-c", shell_cmd),
+            check=True,
+            env={"PATH": "/usr/bin:/bin", "TERM": "xterm", "HOME": sandbox.home},
+        )
+
+    def _tmux(self, *args):
+        return ["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args)
+
+    def send(self, *keys):
+        """Types keys (tmux key names, or literal text with literal=True)."""
+        subprocess.run(self._tmux("send-keys", "-t", "0") + list(keys), check=True)
+
+    def send_literal(self, text):
+        subprocess.run(self._tmux("send-keys", "-t", "0", "-l", text), check=True)
+
+    def screen(self):
+        out = subprocess.run(self._tmux("capture-pane", "-p", "-t", "0"), stdout=subprocess.PIPE, check=True)
+        return out.stdout.decode("utf-8", "replace")
+
+    def wait_for(self, text, timeout=10):
+        """Polls the screen until it holds text; returns the screen or fails."""
+        deadline = time.time() + timeout
+        screen = ""
+        while time.time() < deadline:
+            screen = self.screen()
+            if text in screen:
+                return screen
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for %r; screen was:\n%s" % (text, screen))
+
+    def wait_exit(self, timeout=10):
+        """Waits until the program has ended; returns its exit status."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(self.status_file):
+                with open(self.status_file) as f:
+                    data = f.read().strip()
+                if data:
+                    return int(data)
+            time.sleep(0.05)
+        raise AssertionError("program did not exit; screen was:\n%s" % self.screen())
+
+    def kill(self):
+        subprocess.run(self._tmux("kill-server"), stderr=subprocess.DEVNULL)
+
+
+def shquote(s):
+    return "'" + str(s).replace("'", "'\\''") + "'"
