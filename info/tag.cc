@@ -1,0 +1,3 @@
+#include "tag.h"
+
+void handle_tag(const char *) {}
