@@ -1,0 +1,155 @@
+#include "writeindex.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "entrysort.h"
+#include "i18n.h"
+#include "sortkey.h"
+
+// 0 when no page list is open, else 1 plus the pages written into it.
+static int32_t pending;
+// The primary and secondary texts of the last entry written; the
+// secondary is empty while the current primary has none yet.
+static std::string lastprimary;
+static std::string lastsecondary;
+// Whether a secondary list was opened under the current primary, so that an
+// empty secondary right after a new primary still opens one.
+static bool secondary_open_p;
+// The last initial written. A one-byte initial lives in lastinitial1; a
+// braced one points into the file's text, which outlives the index.
+static const char *lastinitial;
+static size_t lastinitiallength;
+static char lastinitial1[2];
+static int write_error;
+
+// Every write is checked; the first failure's error is kept for the caller,
+// which reports it with the file's name.
+static void put(FILE *out, const char *p, size_t n) {
+  if (n && fwrite_unlocked(p, 1, n, out) != n && !write_error) write_error = errno ? errno : EIO;
+}
+
+static void put(FILE *out, const char *s) {
+  put(out, s, strlen(s));
+}
+
+int index_write_error() {
+  return write_error;
+}
+
+void init_index() {
+  pending = 0;
+  lastinitial = lastinitial1;
+  lastinitiallength = 0;
+  lastinitial1[0] = lastinitial1[1] = '\0';
+  lastprimary.clear();
+  lastprimary.reserve(100);
+  lastsecondary.clear();
+  lastsecondary.reserve(100);
+  secondary_open_p = false;
+  write_error = 0;
+}
+
+// Whether text differs from the remembered one over text's own length: a
+// text that the remembered one begins with counts as the same.
+static bool differs(const char *text, size_t len, const std::string &last) {
+  return len > last.size() || memcmp(text, last.data(), len) != 0;
+}
+
+static void close_page_list(FILE *out) {
+  if (!pending) return;
+  put(out, "}\n");
+  pending = 0;
+}
+
+void indexify(char *line, FILE *out) {
+  // The initial: a braced group at the start of the sort key whole, braces
+  // included; otherwise the key's first byte in upper case.
+  const char *initial = find_braced_pos(line, 0, 0, 0);
+  size_t initiallength = 1;
+  char initial1[2] = {0, 0};
+  if (*initial == '{') {
+    const char *end = find_braced_end(initial + 1);
+    initiallength = end - initial + (*end == '}');
+  } else {
+    initial1[0] = static_cast<char>(toupper(static_cast<unsigned char>(*initial)));
+    initial = initial1;
+  }
+
+  int32_t pagelength, primarylength, secondarylength;
+  const char *page = find_group(line, 1, &pagelength);
+  if (!page || pagelength == 0) {
+    // What was written so far stays in the file.
+    fflush(out);
+    fatal(_("No page number in %s"), line);
+  }
+  const char *primary = find_group(line, 2, &primarylength);
+  if (!primary) primary = "";
+  const char *secondary = find_group(line, 3, &secondarylength);
+
+  if (differs(primary, primarylength, lastprimary)) {
+    close_page_list(out);
+    if (need_initials &&
+        (initiallength != lastinitiallength || memcmp(initial, lastinitial, initiallength) != 0)) {
+      put(out, "\\initial {");
+      put(out, initial, initiallength);
+      put(out, "}\n");
+      if (initial == initial1) {
+        memcpy(lastinitial1, initial1, sizeof lastinitial1);
+        lastinitial = lastinitial1;
+      } else {
+        lastinitial = initial;
+      }
+      lastinitiallength = initiallength;
+    }
+    if (secondary) {
+      put(out, "\\primary {");
+      put(out, primary, primarylength);
+      put(out, "}\n");
+    } else {
+      put(out, "\\entry {");
+      put(out, primary, primarylength);
+      put(out, "}{");
+      pending = 1;
+    }
+    lastprimary.assign(primary, primarylength);
+    lastsecondary.clear();
+    secondary_open_p = false;
+  }
+
+  if (!secondary && !lastsecondary.empty())
+    error(_("entry %s follows an entry with a secondary name"), line);
+
+  if (secondary && (!secondary_open_p || differs(secondary, secondarylength, lastsecondary))) {
+    close_page_list(out);
+    put(out, "\\secondary {");
+    put(out, secondary, secondarylength);
+    put(out, "}{");
+    pending = 1;
+    lastsecondary.assign(secondary, secondarylength);
+    secondary_open_p = true;
+  }
+
+  if (pending != 1) put(out, ", ");
+  pending++;
+  put(out, page, pagelength);
+}
+
+void finish_index(FILE *out) {
+  close_page_list(out);
+  std::string().swap(lastprimary);
+  std::string().swap(lastsecondary);
+}
+
+void writelines(char **lines, size_t count, FILE *out) {
+  init_index();
+  for (size_t i = 0; i < count; i++) {
+    // The same sort key and page number as the line before: a duplicate.
+    if (i > 0 && compare_general(lines[i], lines[i - 1], 2) == 0) continue;
+    *strchrnul(lines[i], '\n') = '\0';
+    indexify(lines[i], out);
+  }
+  finish_index(out);
+}
