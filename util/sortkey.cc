@@ -15,6 +15,10 @@ int32_t char_order[256];
 static uint8_t order_rank[256];
 static int32_t rank_order[256];
 
+// Whether prepared lines carry the second key, a number, in their page
+// word; set by prepare_line from keyfields.
+static bool prepared_page_p;
+
 void init_keyfields() {
   KEYFIELD blank = {};
   blank.endwords = -1;
@@ -127,15 +131,26 @@ const char *find_braced_end(const char *p) {
   }
 }
 
-const char *find_group(const char *line, int32_t group, int32_t *length) {
-  bool found;
-  const char *p = enter_group(line, group, &found);
-  if (!found) {
-    *length = 0;
-    return nullptr;
+void find_groups(const char *line, int n, const char **texts, int32_t *lengths) {
+  const char *p = line;
+  int i = 0;
+  for (; i < n; i++) {
+    while (*p != '{' && !at_line_end(*p))
+      p++;
+    if (*p != '{') break;
+    const char *end = find_braced_end(++p);
+    texts[i] = p;
+    lengths[i] = static_cast<int32_t>(end - p);
+    if (at_line_end(*end)) {
+      i++;
+      break;
+    }
+    p = end + 1;
   }
-  *length = static_cast<int32_t>(find_braced_end(p) - p);
-  return p;
+  for (; i < n; i++) {
+    texts[i] = nullptr;
+    lengths[i] = 0;
+  }
 }
 
 const char *find_field(const KEYFIELD *key, const char *line, int32_t *length) {
@@ -182,6 +197,9 @@ int compare_numbers(key_number a, key_number b) {
 int compare_field(const KEYFIELD *key, const char *a, int32_t alen, const char *b, int32_t blen) {
   if (key->numeric) return compare_numbers(find_value(a, alen), find_value(b, blen));
 
+  // Equal bytes compare equal in both passes below; lines that share a sort
+  // key are common, so this is worth a shortcut.
+  if (alen == blen && memcmp(a, b, alen) == 0) return 0;
   const unsigned char *pa = reinterpret_cast<const unsigned char *>(a);
   const unsigned char *pb = reinterpret_cast<const unsigned char *>(b);
   // First by order values, case ignored; a key that has ended reads as 0.
@@ -222,6 +240,20 @@ int compare_full(const char *a, const char *b) {
   return compare_keys_from(0, num_keyfields, a, b);
 }
 
+void locate_keys(const char *line, int n, located_keys *keys) {
+  for (int k = 0; k < n; k++)
+    keys->start[k] = find_field(&keyfields[k], line, &keys->len[k]);
+}
+
+int compare_located(const located_keys &a, const located_keys &b, int n) {
+  for (int k = 0; k < n; k++) {
+    const KEYFIELD *key = &keyfields[k];
+    int c = compare_field(key, a.start[k], a.len[k], b.start[k], b.len[k]);
+    if (c) return key->reverse ? -c : c;
+  }
+  return 0;
+}
+
 void prepare_line(PREPARED_LINE *p, const char *line) {
   const KEYFIELD *key = &keyfields[0];
   int32_t len;
@@ -230,31 +262,64 @@ void prepare_line(PREPARED_LINE *p, const char *line) {
   p->prefix = 0;
   if (key->numeric) {
     key_number v = find_value(start, len);
-    p->key = v.digits;
+    p->key = static_cast<int32_t>(v.digits - line);
     p->key_len = v.len;
-    return;
+  } else {
+    p->key = static_cast<int32_t>(start - line);
+    p->key_len = len;
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(start);
+    for (int32_t i = 0; i < 8; i++)
+      p->prefix = p->prefix << 8 | (i < len ? order_rank[s[i]] : 0);
   }
-  p->key = start;
-  p->key_len = len;
-  const unsigned char *s = reinterpret_cast<const unsigned char *>(start);
-  for (int32_t i = 0; i < 8; i++)
-    p->prefix = p->prefix << 8 | (i < len ? order_rank[s[i]] : 0);
+  p->page = 0;
+  prepared_page_p = num_keyfields > 1 && keyfields[1].numeric;
+  if (prepared_page_p) {
+    start = find_field(&keyfields[1], line, &len);
+    key_number v = find_value(start, len);
+    if (v.len <= 18) {
+      for (int32_t i = 0; i < v.len; i++)
+        p->page = p->page * 10 + (v.digits[i] - '0');
+    } else {
+      p->page = PAGE_LONG | static_cast<uint64_t>(v.digits - line);
+    }
+  }
+}
+
+// The number of a long page word.
+static key_number long_page(const PREPARED_LINE &p) {
+  const char *digits = p.line + (p.page & ~PAGE_LONG);
+  const char *end = digits;
+  while (is_digit(*end))
+    end++;
+  return {digits, static_cast<int32_t>(end - digits)};
+}
+
+// compare_numbers of the second keys of two prepared lines.
+static int compare_pages(const PREPARED_LINE &a, const PREPARED_LINE &b) {
+  if (!((a.page | b.page) & PAGE_LONG)) return (a.page > b.page) - (a.page < b.page);
+  // A number of 19 digits or more is larger than any shorter one.
+  if (!(a.page & PAGE_LONG)) return -1;
+  if (!(b.page & PAGE_LONG)) return 1;
+  return compare_numbers(long_page(a), long_page(b));
 }
 
 int compare_prepared(const PREPARED_LINE &a, const PREPARED_LINE &b) {
   const KEYFIELD *key = &keyfields[0];
   int c;
   if (key->numeric) {
-    c = compare_numbers({a.key, a.key_len}, {b.key, b.key_len});
+    c = compare_numbers({a.line + a.key, a.key_len}, {b.line + b.key, b.key_len});
   } else if (a.prefix != b.prefix) {
     // The first differing rank is the first differing order value.
     int shift = 56 - (__builtin_clzll(a.prefix ^ b.prefix) & ~7);
     c = rank_order[a.prefix >> shift & 0xff] - rank_order[b.prefix >> shift & 0xff];
   } else {
-    c = compare_field(key, a.key, a.key_len, b.key, b.key_len);
+    c = compare_field(key, a.line + a.key, a.key_len, b.line + b.key, b.key_len);
   }
   if (c) return key->reverse ? -c : c;
-  return compare_keys_from(1, num_keyfields, a.line, b.line);
+  if (!prepared_page_p) return compare_keys_from(1, num_keyfields, a.line, b.line);
+  c = compare_pages(a, b);
+  if (c) return keyfields[1].reverse ? -c : c;
+  return compare_keys_from(2, num_keyfields, a.line, b.line);
 }
 
 bool sort_lines_prepared(char **lines, size_t n) {

@@ -45,9 +45,10 @@ const char *find_braced_pos(const char *line, int32_t groups, int32_t chars, int
 // The brace that closes the group whose text starts at p, or the newline or
 // NUL that ends the line first.
 const char *find_braced_end(const char *p);
-// The text of group number group (0 for the first) without its braces, or
-// null when the line has no such group; *length receives its length.
-const char *find_group(const char *line, int32_t group, int32_t *length);
+// Locates the first n braced groups of line in one scan: texts[i] receives
+// the text of group i without its braces, or null when the line has no such
+// group, and lengths[i] its length.
+void find_groups(const char *line, int n, const char **texts, int32_t *lengths);
 
 // A decimal number of any length: its significant digits (no leading zeros,
 // none at all for zero), pointing into the text.
@@ -68,16 +69,32 @@ int compare_full(const char *a, const char *b);
 // Compares two lines over their first n keys; the duplicate test.
 int compare_general(const char *a, const char *b, int n);
 
-// One line with its first key located before sorting, so that most
-// comparisons read only this record.
+// The keys of one line, located once so that the line can be compared with
+// more than one other.
+struct located_keys {
+  const char *start[3];
+  int32_t len[3];
+};
+// Locates the first n keys of line.
+void locate_keys(const char *line, int n, located_keys *keys);
+// compare_general of two lines whose first n keys are located.
+int compare_located(const located_keys &a, const located_keys &b, int n);
+
+// One line with its first key located before sorting, and its second when
+// that is a number (the page), so that most comparisons read only this
+// record. Offsets count from the line's start, which keeps the record small.
 struct PREPARED_LINE {
   const char *line;  // the line's start
-  const char *key;   // the first key's start (significant digits when numeric)
+  uint64_t prefix;   // the first 8 bytes of a text first key as dense order ranks, big-endian
+  int32_t key;       // the first key's offset (of its significant digits when numeric)
   int32_t key_len;   // its length in bytes (digit count when numeric)
-  uint64_t prefix;   // the first 8 bytes of a text key as dense order ranks, big-endian
+  uint64_t page;     // a numeric second key: its value below 10^18, else PAGE_LONG | digits' offset
 };
 
-// Locates line's first key into p.
+// Marks a page word that holds the offset of a number of 19 or more digits.
+constexpr uint64_t PAGE_LONG = uint64_t(1) << 63;
+
+// Locates line's first key (and a numeric second key) into p.
 void prepare_line(PREPARED_LINE *p, const char *line);
 // The same result as compare_full of the two lines.
 int compare_prepared(const PREPARED_LINE &a, const PREPARED_LINE &b);

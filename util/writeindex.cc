@@ -65,29 +65,35 @@ static void close_page_list(FILE *out) {
 }
 
 void indexify(char *line, FILE *out) {
+  // The groups: sort key, page, primary text, secondary text.
+  const char *group[4];
+  int32_t length[4];
+  find_groups(line, 4, group, length);
+
   // The initial: a braced group at the start of the sort key whole, braces
   // included; otherwise the key's first byte in upper case.
-  const char *initial = find_braced_pos(line, 0, 0, 0);
+  const char *initial = group[0];
   size_t initiallength = 1;
   char initial1[2] = {0, 0};
-  if (*initial == '{') {
+  if (initial && *initial == '{') {
     const char *end = find_braced_end(initial + 1);
     initiallength = end - initial + (*end == '}');
   } else {
-    initial1[0] = static_cast<char>(toupper(static_cast<unsigned char>(*initial)));
+    initial1[0] = initial ? static_cast<char>(toupper(static_cast<unsigned char>(*initial))) : 0;
     initial = initial1;
   }
 
-  int32_t pagelength, primarylength, secondarylength;
-  const char *page = find_group(line, 1, &pagelength);
+  const char *page = group[1];
+  int32_t pagelength = length[1];
   if (!page || pagelength == 0) {
     // What was written so far stays in the file.
     fflush(out);
     fatal(_("No page number in %s"), line);
   }
-  const char *primary = find_group(line, 2, &primarylength);
-  if (!primary) primary = "";
-  const char *secondary = find_group(line, 3, &secondarylength);
+  const char *primary = group[2] ? group[2] : "";
+  int32_t primarylength = length[2];
+  const char *secondary = group[3];
+  int32_t secondarylength = length[3];
 
   if (differs(primary, primarylength, lastprimary)) {
     close_page_list(out);
@@ -145,9 +151,16 @@ void finish_index(FILE *out) {
 
 void writelines(char **lines, size_t count, FILE *out) {
   init_index();
+  located_keys keys, previous;
   for (size_t i = 0; i < count; i++) {
+    // The lines lie in the text in file order, not in sorted order: ask for
+    // the ones ahead early so that their reading overlaps this work.
+    if (i + 16 < count) __builtin_prefetch(lines[i + 16]);
+    locate_keys(lines[i], 2, &keys);
     // The same sort key and page number as the line before: a duplicate.
-    if (i > 0 && compare_general(lines[i], lines[i - 1], 2) == 0) continue;
+    bool duplicate = i > 0 && compare_located(keys, previous, 2) == 0;
+    previous = keys;
+    if (duplicate) continue;
     *strchrnul(lines[i], '\n') = '\0';
     indexify(lines[i], out);
   }
