@@ -261,7 +261,9 @@ void sort_in_core(const char *file, size_t size, const char *output) {
     sort_lines(linearray.data(), linearray.size());
     FILE *out = fopen(output, "w");
     if (!out) pfatal_with_name(output);
-    setvbuf(out, nullptr, _IOFBF, 1 << 16);
+    // A buffer of our own: without one the stream takes a small one.
+    std::vector<char> buffer(1 << 16);
+    setvbuf(out, buffer.data(), _IOFBF, buffer.size());
     writelines(linearray.data(), linearray.size(), out);
     close_output(out, output);
   }
