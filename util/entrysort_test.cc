@@ -68,6 +68,7 @@ TEST(ParseFile, NeedsInitialsWhenTheFirstLettersDiffer) {
       {"\\entry{apple}{1}\n\\entry{banana}{2}\n", 1, 'A'},
       {"\\entry{_x}{1}\n\\entry{_y}{2}\n", 0, '_'},
       {"\\entry{{\\tt a}}{1}\n\\entry{{b}}{2}\n", 0, '{'},
+      {"\\entry{a}{1}\n\\entry{{\\tt b}}{2}\n", 1, 'A'},
   };
   for (const Case &c : cases) {
     Split s = split(c.text);

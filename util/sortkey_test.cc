@@ -64,9 +64,12 @@ TEST(SortKey, FindsGroupsInOneScan) {
   EXPECT_EQ(0, len[2]);
   EXPECT_EQ(nullptr, text[3]);
 
-  // An unbalanced group ends the groups there.
+  // An unbalanced group ends the groups there, also at a newline.
   find_groups("\\entry{a{b}{c}", 2, text, len);
   EXPECT_EQ("a{b}{c}", std::string(text[0], len[0]));
+  EXPECT_EQ(nullptr, text[1]);
+  find_groups("\\entry{a\n{b}", 2, text, len);
+  EXPECT_EQ("a", std::string(text[0], len[0]));
   EXPECT_EQ(nullptr, text[1]);
 }
 
@@ -125,6 +128,8 @@ TEST(SortKey, CollationOrder) {
       {entry("x", "12--14"), entry("x", "13"), -1},
       {entry("x", "99999999999999999999"), entry("x", "9999999999"), 1},
       {entry("x", "18446744073709551617"), entry("x", "18446744073709551616"), 1},
+      {entry("x", "18446744073709551616"), entry("x", "5"), 1},
+      {entry("x", "100000000000000000000"), entry("x", "7766279631452241920"), 1},
       {entry("x", "1234567890123456789012"), entry("x", "1234567890123456789013"), -1},
       {entry("x", "999999999999999999"), entry("x", "1000000000000000000"), -1},
       // Equal numbers: the whole line decides, in the same text order.

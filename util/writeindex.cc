@@ -15,6 +15,9 @@ static int32_t pending;
 // secondary is empty while the current primary has none yet.
 static std::string lastprimary;
 static std::string lastsecondary;
+// Whether a primary was written for this file, so that the first line
+// starts an entry even when its primary text is empty.
+static bool primary_written_p;
 // Whether a secondary list was opened under the current primary, so that an
 // empty secondary right after a new primary still opens one.
 static bool secondary_open_p;
@@ -48,6 +51,7 @@ void init_index() {
   lastprimary.reserve(100);
   lastsecondary.clear();
   lastsecondary.reserve(100);
+  primary_written_p = false;
   secondary_open_p = false;
   write_error = 0;
 }
@@ -86,8 +90,7 @@ void indexify(char *line, FILE *out) {
   const char *page = group[1];
   int32_t pagelength = length[1];
   if (!page || pagelength == 0) {
-    // What was written so far stays in the file.
-    fflush(out);
+    // fatal's exit flushes what was written so far into the file.
     fatal(_("No page number in %s"), line);
   }
   const char *primary = group[2] ? group[2] : "";
@@ -95,7 +98,7 @@ void indexify(char *line, FILE *out) {
   const char *secondary = group[3];
   int32_t secondarylength = length[3];
 
-  if (differs(primary, primarylength, lastprimary)) {
+  if (!primary_written_p || differs(primary, primarylength, lastprimary)) {
     close_page_list(out);
     if (need_initials &&
         (initiallength != lastinitiallength || memcmp(initial, lastinitial, initiallength) != 0)) {
@@ -121,6 +124,7 @@ void indexify(char *line, FILE *out) {
       pending = 1;
     }
     lastprimary.assign(primary, primarylength);
+    primary_written_p = true;
     lastsecondary.clear();
     secondary_open_p = false;
   }

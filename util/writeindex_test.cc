@@ -82,6 +82,10 @@ TEST(WriteIndex, OutputFormat) {
        {"\\entry{a}{1}{a}{s"},
        0,
        "\\primary {a}\n\\secondary {s}{1}\n"},
+      {"an empty primary on the first line still starts an entry",
+       {"\\entry{a}{1}", "\\entry{b}{2}{}", "\\entry{c}{3}{c}"},
+       0,
+       "\\entry {}{1, 2}\n\\entry {c}{3}\n"},
       {"one line, no initial", {"@entry{zebra}{7}{zebra}"}, 0, "\\entry {zebra}{7}\n"},
       {"no lines, no output", {}, 1, ""},
   };
