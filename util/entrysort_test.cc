@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "xalloc.h"
+
 namespace {
 
 struct Split {
@@ -135,6 +137,18 @@ TEST_F(ReadFile, ReadErrorsAndMissingFiles) {
   errno = 0;
   EXPECT_EQ(READ_FAILED, read_index_file(dir.c_str(), 10, &text, &len));
   EXPECT_EQ(EISDIR, errno);
+}
+
+TEST_F(ReadFile, SortInCoreEndsTheRunWhenTheFileCannotBeReadWhole) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  xalloc_init("entrysort");
+  std::string path = write("a.cp", "\\entry{a}{1}{a}\n\\entry{b}{2}{b}\n");
+  std::string out = dir + "/a.cps";
+  EXPECT_EXIT(sort_in_core(path.c_str(), 16, out.c_str()), testing::ExitedWithCode(1),
+              "^entrysort: .*/a.cp: file grew while it was being read\n$");
+  EXPECT_EXIT(sort_in_core((dir + "/gone").c_str(), 16, out.c_str()), testing::ExitedWithCode(1),
+              "^entrysort: failure reopening .*/gone\n$");
+  EXPECT_NE(0, access(out.c_str(), F_OK));
 }
 
 }  // namespace
