@@ -835,6 +835,8 @@ int fetch_user_maps() {
 
   int fd = open(name, O_RDONLY);
   if (fd < 0) {
+    // A missing file is the normal case; other errors are reported as
+    // filesys_error_string words them: the name, ": ", the system's text.
     if (errno != ENOENT) info_error("%s: %s", name, strerror(errno));
     return 0;
   }
