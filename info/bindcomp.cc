@@ -125,7 +125,7 @@ int main(int argc, char **argv) {
   }
 
   if (print_version_p) {
-    printf("%s (Moth %s) %s\n", "bindcomp", "quillmark", "5.1");
+    printf(_("%s (Moth %s) %s\n"), "bindcomp", "quillmark", "5.1");
     putchar('\n');
     fputs(_("Copyright (C) the Quillmark authors.\n"
             "This program comes with NO WARRANTY, to the extent permitted by law.\n"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,8 @@ class KeymapTest : public ::testing::Test {
     size_t i = 0;
     for (INFO_VARIABLE *v = info_variables; v->name; v++)
       *v->value = saved_values[i++];
-    std::string command = "rm -rf '" + dir + "'";
-    if (system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
   }
 
   std::string write(const std::string &name, const std::string &data) {
