@@ -235,6 +235,7 @@ size_t process_node_text(WINDOW *win, const char *start, int handle_tags,
     line_width = 0;
     line_start = next;
   };
+  // The continuation mark: never on the screen's last row (the echo area).
   auto mark_allowed = [&]() {
     return !the_screen || win->first_row + pl_num + 1 < the_screen->height;
   };
@@ -268,7 +269,6 @@ size_t process_node_text(WINDOW *win, const char *start, int handle_tags,
       line_width = width;
       it.cur += f.bytes;
       it.have = false;
-      finish_line(it.cur, false);
       continue;
     }
     // The line is cut before this character, or inside its printed form.
@@ -278,7 +278,7 @@ size_t process_node_text(WINDOW *win, const char *start, int handle_tags,
     std::string rest(f.form + fit, f.form_len - fit);
     line.append(f.form, fit);
     line_width += static_cast<int64_t>(fit);
-    if (mark_allowed()) {
+    if (mark_allowed() && line_width < W) {
       line.push_back(truncated ? '$' : '\\');
       line_width++;
     }

@@ -145,9 +145,9 @@ void window_new_screen_size(int width, int height) {
   }
   the_echo_area->flags |= WINDOW_NEEDS_UPDATE;
 
-  // A screen too small for the one window leaves it hidden, whichever way
-  // the size went; it comes back with its full height once there is room.
-  if (too_small) {
+  // A screen that shrank below room for the one window leaves it hidden;
+  // otherwise a hidden window comes back with its full height.
+  if (too_small && (delta < 0 || height == 0)) {
     windows->flags |= WINDOW_NEEDS_UPDATE;
     return;
   }
@@ -157,7 +157,7 @@ void window_new_screen_size(int width, int height) {
   std::vector<int64_t> heights;
   for (WINDOW *w = windows; w; w = w->next) {
     int64_t h = sheight(w) + share;
-    if (n == 1 && w->height == 0) h = height - echo - 1;  // the only window, hidden before
+    if (n == 1 && w->height == 0) h = height - echo - 1;  // the only window, hidden
     if (!w->next) h += remainder;
     heights.push_back(h);
   }
