@@ -13,6 +13,11 @@
 
 #include "xalloc.h"
 
+// From the library's curses interface, whose header defines macros that
+// clash with C++: keeps the description's own "co" and "li", which the
+// library would otherwise replace by $COLUMNS, $LINES or the window size.
+extern "C" void use_env(bool);
+
 void (*terminal_goto_xy_hook)(int, int) = nullptr;
 void (*terminal_put_text_hook)(const char *) = nullptr;
 void (*terminal_write_chars_hook)(const char *, size_t) = nullptr;
@@ -149,6 +154,7 @@ void terminal_initialize_terminal(const char *terminal_name) {
   terminal_can_scroll = 0;
   terminal_has_visible_bell_p = 0;
 
+  use_env(false);
   if (tgetent(nullptr, term_name) < 0) {
     terminal_is_dumb_p = 1;
     screenwidth = 80;
