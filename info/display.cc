@@ -165,6 +165,16 @@ bool info_tag(mbi_iterator iter, bool handle, size_t *plen) {
 }
 
 void display_character_form(mbi_iterator &iter, int64_t col, bool handle_tags, CHAR_FORM *f) {
+  // Printable ASCII needs no decoding: the common case of every manual.
+  unsigned char first = static_cast<unsigned char>(*iter.cur);
+  if (!iter.have && first >= 0x20 && first < 0x7f) {
+    f->form = iter.cur;
+    f->form_len = f->bytes = 1;
+    f->width = 1;
+    f->newline = f->tab = f->splittable = false;
+    return;
+  }
+  mbi_avail(iter);
   const mbchar_t &ch = mbi_cur(iter);
   f->form = ch.ptr;
   f->form_len = ch.bytes;
@@ -242,7 +252,7 @@ size_t process_node_text(WINDOW *win, const char *start, int handle_tags,
 
   mbi_iterator it;
   mbi_init(it, start, static_cast<size_t>(end - start));
-  while (!stop && mbi_avail(it)) {
+  while (!stop && it.cur < end) {
     const char *here = it.cur;
     CHAR_FORM f;
     display_character_form(it, line_width, handle_tags, &f);

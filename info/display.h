@@ -42,7 +42,7 @@ struct CHAR_FORM {
   bool tab;         // a tab: vanishes when it does not fit
   bool splittable;  // a printed form whose bytes are its columns, so it may be cut
 };
-// Classifies the character at iter (which must have one) at column col.
+// Classifies the character at iter (which must not be at its end) at column col.
 void display_character_form(mbi_iterator &iter, int64_t col, bool handle_tags, CHAR_FORM *form);
 
 // The physical-line callback of the walk: closure, physical and logical line

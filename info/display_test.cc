@@ -374,6 +374,16 @@ TEST_F(Redisplay, ScrollingKeepsTheImageTrue) {
   }
 }
 
+TEST_F(Redisplay, PagetopAtTheLineCountShowsNothing) {
+  display_update_display(windows);
+  move_pagetop(100);
+  display_update_display(windows);
+  expect_lines_from(100);
+  expect_image_true();
+  EXPECT_TRUE(fake.row_inverse(22));
+  display_cursor_at_point(windows);
+}
+
 TEST_F(Redisplay, RowsBelowTheNodeAreClearedOnce) {
   display_update_display(windows);
   std::string small_text = numbered_lines(5);

@@ -126,11 +126,13 @@ void window_new_screen_size(int width, int height) {
       too_small = true;
       break;
     }
+    // The first window goes; a permanent one cannot, so the first that can
+    // goes instead (and when none can, the loop must still end).
     WINDOW *first = windows;
+    while (first && (first->flags & WINDOW_PERMANENT))
+      first = first->next;
+    if (!first) break;
     if (window_deletion_notifier) window_deletion_notifier(first);
-    // The first window may be permanent; it goes all the same, since the
-    // screen has no room for it.
-    first->flags &= ~WINDOW_PERMANENT;
     window_delete_window(first);
     n--;
   }
@@ -515,7 +517,7 @@ int64_t window_scan_line(WINDOW *window, int64_t line, int to_eol,
   mbi_iterator it;
   mbi_init(it, p, static_cast<size_t>(end - p));
   int64_t col = 0;
-  while (it.cur < stop && mbi_avail(it)) {
+  while (it.cur < stop && it.cur < end) {
     CHAR_FORM f;
     display_character_form(it, col, false, &f);
     if (callback) callback(closure, it.cur - text, static_cast<int>(f.width));

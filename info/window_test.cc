@@ -232,6 +232,19 @@ TEST(Windows, NewScreenSize) {
     }
   }
 
+  // A permanent first window stays; the next one goes.
+  make_chain({8, 8, 8, 8, 8, 8});
+  windows->flags |= WINDOW_PERMANENT;
+  WINDOW *second = windows->next;
+  notified.clear();
+  window_deletion_notifier = [](WINDOW *w) { notified.push_back(w); };
+  window_new_screen_size(80, 24);
+  EXPECT_EQ((std::vector<WINDOW *>{second}), notified);
+  EXPECT_EQ(5u, chain().size());
+  EXPECT_TRUE(windows->flags & WINDOW_PERMANENT);
+  expect_tiled();
+  window_deletion_notifier = nullptr;
+
   // The same size changes nothing and marks nothing.
   make_chain({11, 10});
   window_unmark_chain(windows, WINDOW_NEEDS_UPDATE);
