@@ -134,14 +134,19 @@ void terminal_end_using_terminal() {
   send_use_string(term_end_use);
 }
 
+// Calls the hook when it is set; true when it took the operation over.
+template <typename Hook, typename... Args>
+bool hooked(Hook hook, Args... args) {
+  if (!hook) return false;
+  hook(args...);
+  return true;
+}
+
 }  // namespace
 
 void terminal_initialize_terminal(const char *terminal_name) {
   terminal_is_dumb_p = 0;
-  if (terminal_initialize_terminal_hook) {
-    terminal_initialize_terminal_hook(terminal_name);
-    return;
-  }
+  if (hooked(terminal_initialize_terminal_hook, terminal_name)) return;
   const char *name = terminal_name ? terminal_name : getenv("TERM");
   if (!name) name = "dumb";
   char *copy = xstrdup(name);
@@ -208,18 +213,12 @@ void terminal_initialize_terminal(const char *terminal_name) {
 }
 
 void terminal_new_terminal(const char *terminal_name) {
-  if (terminal_new_terminal_hook) {
-    terminal_new_terminal_hook(terminal_name);
-    return;
-  }
+  if (hooked(terminal_new_terminal_hook, terminal_name)) return;
   terminal_initialize_terminal(terminal_name);
 }
 
 void terminal_get_screen_size() {
-  if (terminal_get_screen_size_hook) {
-    terminal_get_screen_size_hook();
-    return;
-  }
+  if (hooked(terminal_get_screen_size_hook)) return;
   int cols = 0, rows = 0;
   struct winsize size;
   if (ioctl(fileno(stdout), TIOCGWINSZ, &size) == 0) {
@@ -237,10 +236,7 @@ void terminal_get_screen_size() {
 }
 
 void terminal_prep_terminal() {
-  if (terminal_prep_terminal_hook) {
-    terminal_prep_terminal_hook();
-    return;
-  }
+  if (hooked(terminal_prep_terminal_hook)) return;
   terminal_begin_using_terminal();
   terminal_prepared_p = 1;
   int fd = fileno(stdin);
@@ -265,10 +261,7 @@ void terminal_prep_terminal() {
 }
 
 void terminal_unprep_terminal() {
-  if (terminal_unprep_terminal_hook) {
-    terminal_unprep_terminal_hook();
-    return;
-  }
+  if (hooked(terminal_unprep_terminal_hook)) return;
   // Settings are put back only when they were saved: restoring a zeroed
   // record would break the user's terminal.
   if (!terminal_prepared_p) return;
@@ -278,82 +271,52 @@ void terminal_unprep_terminal() {
 }
 
 void terminal_goto_xy(int x, int y) {
-  if (terminal_goto_xy_hook) {
-    terminal_goto_xy_hook(x, y);
-    return;
-  }
+  if (hooked(terminal_goto_xy_hook, x, y)) return;
   if (term_goto) send(tgoto(term_goto, x, y));
 }
 
 void terminal_put_text(const char *string) {
-  if (terminal_put_text_hook) {
-    terminal_put_text_hook(string);
-    return;
-  }
+  if (hooked(terminal_put_text_hook, string)) return;
   fputs(string, stdout);
 }
 
 void terminal_write_chars(const char *bytes, size_t count) {
-  if (terminal_write_chars_hook) {
-    terminal_write_chars_hook(bytes, count);
-    return;
-  }
+  if (hooked(terminal_write_chars_hook, bytes, count)) return;
   if (count) fwrite(bytes, 1, count, stdout);
 }
 
 void terminal_clear_to_eol() {
-  if (terminal_clear_to_eol_hook) {
-    terminal_clear_to_eol_hook();
-    return;
-  }
+  if (hooked(terminal_clear_to_eol_hook)) return;
   send(term_clreol);
 }
 
 void terminal_clear_screen() {
-  if (terminal_clear_screen_hook) {
-    terminal_clear_screen_hook();
-    return;
-  }
+  if (hooked(terminal_clear_screen_hook)) return;
   send(term_clrpag);
 }
 
 void terminal_up_line() {
-  if (terminal_up_line_hook) {
-    terminal_up_line_hook();
-    return;
-  }
+  if (hooked(terminal_up_line_hook)) return;
   send(term_up);
 }
 
 void terminal_down_line() {
-  if (terminal_down_line_hook) {
-    terminal_down_line_hook();
-    return;
-  }
+  if (hooked(terminal_down_line_hook)) return;
   send(term_dn);
 }
 
 void terminal_begin_inverse() {
-  if (terminal_begin_inverse_hook) {
-    terminal_begin_inverse_hook();
-    return;
-  }
+  if (hooked(terminal_begin_inverse_hook)) return;
   send(term_invbeg);
 }
 
 void terminal_end_inverse() {
-  if (terminal_end_inverse_hook) {
-    terminal_end_inverse_hook();
-    return;
-  }
+  if (hooked(terminal_end_inverse_hook)) return;
   send(term_invend);
 }
 
 void terminal_ring_bell() {
-  if (terminal_ring_bell_hook) {
-    terminal_ring_bell_hook();
-    return;
-  }
+  if (hooked(terminal_ring_bell_hook)) return;
   if (terminal_has_visible_bell_p && terminal_use_visible_bell_p)
     send(visible_bell);
   else
@@ -389,10 +352,7 @@ void terminal_delete_lines(int start, int count) {
 }
 
 void terminal_scroll_terminal(int start, int end, int amount) {
-  if (terminal_scroll_terminal_hook) {
-    terminal_scroll_terminal_hook(start, end, amount);
-    return;
-  }
+  if (hooked(terminal_scroll_terminal_hook, start, end, amount)) return;
   if (!terminal_can_scroll || amount == 0) return;
   if (amount > 0) {
     terminal_delete_lines(end, amount);
