@@ -497,7 +497,8 @@ int display_node_text(void *closure, size_t pl_num, size_t, const char *, char *
         if (static_cast<uint64_t>(width) < win->width && width < row->textlen)
           terminal_clear_to_eol();
         fflush(stdout);
-        store_row(row, printed, pl_bytes, off);
+        // A row of no width was not written: it shows nothing.
+        store_row(row, printed, width ? pl_bytes : 0, width ? off : 0);
         row->textlen = width;
         row->inverse = 0;
       }

@@ -296,6 +296,85 @@ TEST_F(Rendering, FindDiff) {
   }
 }
 
+// Texts of the pieces that stress the layout: delimiters, tags, escapes,
+// control bytes, invalid bytes, wide and combining characters.
+std::string random_text(unsigned seed, size_t pieces) {
+  static const char *const alphabet[] = {"a",        "word ",    "\n",       "\t",
+                                         "\r",       "\x1b[0m",  "\b",       "[",
+                                         "]",        "\x1b",     "\x1b[31m", "\x1b[1;2m",
+                                         "\x7f",     "\x01",     "\xc3\xa9", "\xe6\x97\xa5",
+                                         "\xcc\x81", "\xc2\x9b", "\xff",     "\xe6\x97",
+                                         "9",        "m"};
+  static const std::string tag_open("\0\b[", 3), tag_close("\0\b]", 3);
+  std::string text;
+  unsigned state = seed;
+  for (size_t i = 0; i < pieces; i++) {
+    state = state * 1103515245u + 12345u;
+    unsigned pick = (state >> 16) % 26;
+    if (pick == 22)
+      text += tag_open;
+    else if (pick == 23)
+      text += tag_close;
+    else if (pick == 24)
+      text += std::string("\0", 1);
+    else if (pick == 25)
+      text += std::string(90, 'x');
+    else
+      text += alphabet[pick];
+  }
+  return text;
+}
+
+TEST_F(Rendering, ArbitraryTextKeepsTheLayoutSound) {
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    std::string text = random_text(seed, 400);
+    NODE node = make_node(text);
+    for (uint64_t width : {0u, 1u, 2u, 3u, 7u, 80u}) {
+      for (bool truncated : {false, true}) {
+        setup_screen(static_cast<int>(width), 24);
+        if (truncated) windows->flags |= WINDOW_TRUNCATED;
+        window_set_node_of_window(windows, &node);
+        // Line starts rise through the text; rows fit the window.
+        for (uint64_t i = 0; i < windows->line_count; i++) {
+          ASSERT_GE(windows->line_starts[i], text.data());
+          ASSERT_LT(windows->line_starts[i], text.data() + text.size());
+          // Non-decreasing: the rows of a form split in a very narrow window
+          // all start at its character.
+          if (i) {
+            ASSERT_LE(windows->line_starts[i - 1], windows->line_starts[i]) << seed << " " << width;
+          }
+        }
+        ASSERT_EQ(nullptr, windows->line_starts[windows->line_count]);
+        Collected c{text.data(), {}};
+        process_node_text(windows, text.data(), 0, collect, &c);
+        for (const Line &l : c.lines) {
+          if (width < 2) break;
+          EXPECT_LE(l.width, width) << "seed " << seed << " width " << width;
+        }
+        // Every offset of a line maps to a column of that line's map.
+        for (int64_t off = 0; off < static_cast<int64_t>(text.size()); off += 7) {
+          windows->point = off;
+          int64_t np = -1;
+          int64_t col = window_point_to_column(windows, off, &np);
+          if (windows->line_map.used == 0) continue;
+          EXPECT_LT(static_cast<size_t>(col), windows->line_map.used);
+          EXPECT_LE(np, off);
+          EXPECT_LE(window_end_of_line(windows), static_cast<int64_t>(text.size()) - 1);
+        }
+        // Drawn from any line, the screen is what the image says.
+        if (width >= 2 && windows->line_count) {
+          windows->pagetop = static_cast<int32_t>(windows->line_count / 2);
+          display_update_display(windows);
+          // Bytes, not cells: how a terminal shows invalid bytes is its own affair.
+          for (int r = 0; r < 24; r++) {
+            EXPECT_EQ(the_display[r]->text, fake.raw[r]) << "seed " << seed << " row " << r;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Redisplay through the recording terminal.
 class Redisplay : public ::testing::Test {
  protected:
@@ -312,6 +391,7 @@ class Redisplay : public ::testing::Test {
     for (int r = 0; r < 24; r++) {
       EXPECT_EQ(image_row(r), fake.row(r)) << "row " << r;
       EXPECT_EQ(the_display[r]->inverse != 0, fake.row_inverse(r)) << "row " << r;
+      EXPECT_EQ(the_display[r]->text, fake.raw[r]) << "row " << r;
     }
   }
   // The window's rows show the numbered lines from pagetop.

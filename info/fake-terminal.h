@@ -27,6 +27,7 @@ struct FakeTerminal {
   int cx = 0, cy = 0;
   bool inverse = false;
   std::vector<std::vector<Cell>> screen;
+  std::vector<std::string> raw;   // per row, the bytes written from column 0 on
   std::vector<int> rows_written;  // row of every text write, in order
   size_t text_bytes = 0;          // bytes of text written
   int gotos = 0, clears_to_eol = 0, screen_clears = 0, bells = 0, scrolls = 0;
@@ -38,6 +39,7 @@ struct FakeTerminal {
     cols = c < 0 ? 0 : c;
     rows = r < 0 ? 0 : r;
     screen.assign(static_cast<size_t>(rows), blank_row());
+    raw.assign(static_cast<size_t>(rows), "");
   }
   void reset_counts() {
     rows_written.clear();
@@ -45,9 +47,15 @@ struct FakeTerminal {
     gotos = clears_to_eol = screen_clears = bells = scrolls = 0;
   }
 
+  std::string pending;  // zero-width bytes written at the left margin
+
   void put(const char *s, size_t n) {
     text_bytes += n;
     rows_written.push_back(cy);
+    if (cy >= 0 && cy < rows) {
+      if (cx == 0) raw[static_cast<size_t>(cy)].clear();
+      raw[static_cast<size_t>(cy)].append(s, n);
+    }
     mbi_iterator it;
     mbi_init(it, s, n);
     while (mbi_avail(it)) {
@@ -59,11 +67,22 @@ struct FakeTerminal {
         it.have = false;
         continue;
       }
-      int w = ch.valid ? wcwidth(ch.wc) : 1;
+      // Widths as the renderer counts them: a combining character or an
+      // incomplete sequence joins the cell before it.
+      int w = ch.valid ? wcwidth(ch.wc) : ch.bytes == 1 ? 1 : 0;
       if (w < 0) w = 1;
+      if (w == 0) {
+        if (cy >= 0 && cy < rows && cx > 0 && cx <= cols)
+          screen[static_cast<size_t>(cy)][static_cast<size_t>(cx - 1)].ch.append(ch.ptr, ch.bytes);
+        else
+          pending.append(ch.ptr, ch.bytes);  // at the left margin: kept for the next cell
+        mbi_advance(it);
+        continue;
+      }
       if (cy >= 0 && cy < rows && cx >= 0 && cx < cols) {
         Cell &cell = screen[static_cast<size_t>(cy)][static_cast<size_t>(cx)];
-        cell.ch.assign(ch.ptr, ch.bytes);
+        cell.ch = pending + std::string(ch.ptr, ch.bytes);
+        pending.clear();
         cell.inverse = inverse;
         for (int k = 1; k < w && cx + k < cols; k++)
           screen[static_cast<size_t>(cy)][static_cast<size_t>(cx + k)] = Cell{"", inverse};
@@ -75,6 +94,7 @@ struct FakeTerminal {
   void clear_to_eol() {
     clears_to_eol++;
     if (cy < 0 || cy >= rows) return;
+    if (cx == 0) raw[static_cast<size_t>(cy)].clear();
     for (int x = cx; x < cols; x++)
       screen[static_cast<size_t>(cy)][static_cast<size_t>(x)] = Cell();
   }
@@ -82,12 +102,16 @@ struct FakeTerminal {
     for (int i = 0; i < n && at < rows; i++) {
       screen.erase(screen.begin() + at);
       screen.push_back(blank_row());
+      raw.erase(raw.begin() + at);
+      raw.push_back("");
     }
   }
   void insert_lines(int at, int n) {
     for (int i = 0; i < n && at < rows; i++) {
       screen.insert(screen.begin() + at, blank_row());
       screen.pop_back();
+      raw.insert(raw.begin() + at, "");
+      raw.pop_back();
     }
   }
   void scroll(int start, int end, int amount) {
@@ -125,6 +149,7 @@ inline void install_fake_terminal(int cols, int rows) {
   screenheight = rows;
   terminal_goto_xy_hook = [](int x, int y) {
     fake.gotos++;
+    fake.pending.clear();
     fake.cx = x;
     fake.cy = y;
   };
@@ -134,6 +159,7 @@ inline void install_fake_terminal(int cols, int rows) {
   terminal_clear_screen_hook = [] {
     fake.screen_clears++;
     fake.screen.assign(static_cast<size_t>(fake.rows), fake.blank_row());
+    fake.raw.assign(static_cast<size_t>(fake.rows), "");
   };
   terminal_up_line_hook = [] { fake.cy--; };
   terminal_down_line_hook = [] { fake.cy++; };
