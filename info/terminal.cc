@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "xalloc.h"
 
@@ -58,11 +57,10 @@ struct termios original_termios, ttybuff;
 
 namespace {
 
-// Our own copies of the control strings: the library's storage is only valid
-// until the next description is read, and copying avoids any fixed-size area.
-std::vector<char *> string_area;
-// The terminal type's name, owned.
-char *term_name_copy = nullptr;
+// The control strings and the type's name are our own copies: the library's
+// storage is only valid until the next description is read, and copying
+// needs no fixed-size area. Copies of an earlier description are never
+// freed, since callers may still hold them (key strings bound in key maps).
 // True once a description was read, so that "co" and "li" can be asked.
 bool have_description = false;
 // True when the last prepare could read the settings of standard input.
@@ -71,15 +69,10 @@ bool settings_saved = false;
 const char *get_string(const char *id) {
   char *s = tgetstr(const_cast<char *>(id), nullptr);
   if (!s) return nullptr;
-  char *copy = xstrdup(s);
-  string_area.push_back(copy);
-  return copy;
+  return xstrdup(s);
 }
 
 void clear_strings() {
-  for (char *s : string_area)
-    free(s);
-  string_area.clear();
   const char **all[] = {&term_goto,       &term_clreol,    &term_clrpag,  &term_AL,
                         &term_al,         &term_DL,        &term_dl,      &term_invbeg,
                         &term_invend,     &term_up,        &term_dn,      &visible_bell,
@@ -149,10 +142,7 @@ void terminal_initialize_terminal(const char *terminal_name) {
   if (hooked(terminal_initialize_terminal_hook, terminal_name)) return;
   const char *name = terminal_name ? terminal_name : getenv("TERM");
   if (!name) name = "dumb";
-  char *copy = xstrdup(name);
-  free(term_name_copy);
-  term_name_copy = copy;
-  term_name = term_name_copy;
+  term_name = xstrdup(name);
 
   clear_strings();
   have_description = false;

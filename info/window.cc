@@ -674,6 +674,7 @@ void window_set_state(WINDOW *window, WINDOW_STATE *state) {
 namespace {
 
 void show_echo_area_node() {
+  if (!the_echo_area) return;  // no windows yet
   window_set_node_of_window(the_echo_area, echo_area_node);
   display_update_one_window(the_echo_area);
 }
@@ -686,7 +687,7 @@ void free_echo_area() {
     free(echo_area_node);
     echo_area_node = nullptr;
   }
-  window_set_node_of_window(the_echo_area, nullptr);
+  if (the_echo_area) window_set_node_of_window(the_echo_area, nullptr);
 }
 
 void vwindow_message_in_echo_area(const char *format, va_list ap) {
@@ -730,7 +731,7 @@ void unmessage_in_echo_area() {
 
 void window_clear_echo_area() {
   free_echo_area();
-  display_update_one_window(the_echo_area);
+  if (the_echo_area) display_update_one_window(the_echo_area);
 }
 
 void initialize_message_buffer() {
