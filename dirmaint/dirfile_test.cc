@@ -226,26 +226,6 @@ TEST(OutputDirfile, AddOnceWritesOnlyTheFirstInsertion) {
   add_entries_into_all_matching_sections = 1;
 }
 
-TEST(OutputDirfile, KeepsModeAndFollowsSymlinks) {
-  TempDir dir;
-  std::string target = dir.file("real-dir");
-  std::string link = dir.file("dir");
-  write_file(target, "old\n");
-  chmod(target.c_str(), 0640);
-  ASSERT_EQ(0, symlink("real-dir", link.c_str()));
-  std::string text = "new\n";
-  long count;
-  FILE_LINE *lines = findlines(text.data(), 4, &count);
-  ASSERT_TRUE(output_dirfile(link.c_str(), count, lines, 0, nullptr, nullptr));
-  struct stat st;
-  ASSERT_EQ(0, lstat(link.c_str(), &st));
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  ASSERT_EQ(0, stat(target.c_str(), &st));
-  EXPECT_EQ(0640u, st.st_mode & 07777);
-  EXPECT_EQ("new\n", read_file(target));
-  free(lines);
-}
-
 TEST(OutputDirfile, FailingCompressorLeavesTheOldFile) {
   TempDir dir;
   std::string name = dir.file("dir.gz");

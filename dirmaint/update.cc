@@ -89,16 +89,11 @@ void add_to_existing_sections(DIR_NODE *nodes, FILE_LINE *lines, INPUT_SECTION *
     for (DIR_SECTION *sec = node->sections; sec; sec = sec->next) {
       while (sec->end_line > sec->start_line && lines[sec->end_line - 1].size == 0)
         sec->end_line--;
-      // Every request for this section is met here, so that a section named
-      // twice (or also found by the regular expression) is not created anew.
-      bool wanted = false;
-      for (INPUT_SECTION *is = sections; is; is = is->next) {
-        if (strcmp(is->name, sec->name) == 0) {
-          is->missing = 0;
-          wanted = true;
-        }
-      }
+      INPUT_SECTION *wanted = sections;
+      while (wanted && strcmp(wanted->name, sec->name) != 0)
+        wanted = wanted->next;
       if (!wanted) continue;
+      wanted->missing = 0;
       for (INPUT_ENTRY *e = entries; e; e = e->next)
         if (entry_in_section(e, sec->name)) place_entry(e, sec, lines, num_entries);
     }
@@ -113,11 +108,13 @@ void create_missing_sections(DIR_NODE *nodes, FILE_LINE *lines, INPUT_SECTION *s
   if (!top) return;
   for (INPUT_SECTION *is = sections; is; is = is->next) {
     if (!is->missing) continue;
+    // A name that came earlier in the list (found in the dir file, or queued
+    // already) is not made again: a section named twice, or also found by the
+    // regular expression, is one section, and its entries follow it by name.
     bool named_before = false;
     for (INPUT_SECTION *p = sections; p != is && !named_before; p = p->next)
       named_before = strcmp(p->name, is->name) == 0;
     if (named_before) {
-      // The section is created once; the entries follow it by name.
       is->missing = 0;
       continue;
     }
