@@ -59,6 +59,13 @@ def doc_text(*blocks):
 class DirmaintTest(SandboxTest):
     """A sandbox with helpers to write files and run dirmaint on them."""
 
+    def setUp(self):
+        super().setUp()
+        # The sanitizer build's settings reach the program under test.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            if name in os.environ:
+                self.sb.env[name] = os.environ[name]
+
     def dm(self, *args, **kw):
         return self.sb.run("dirmaint", *args, **kw)
 
