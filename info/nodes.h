@@ -31,7 +31,7 @@ enum {
 struct NODE {
   const char *filename;   // full path of the file whose text holds the node; "" when generated
   const char *main_file;  // main file of a split document, or null
-  char *nodename;         // the TAG's name (not owned), or an owned copy (see Part notes)
+  char *nodename;         // the TAG's name (not owned); the "*" node and manual pages own a copy
   char *contents;         // the node's first byte: the header line, just after the separator
   int64_t nodelen;        // bytes of the node's text
   int64_t initial_point;  // where a window puts point; 0 except for anchors
@@ -49,15 +49,15 @@ struct TAG {
 
 // One loaded Info file or subfile. The records are never freed.
 struct FILE_BUFFER {
-  char *filename;     // the name the file was asked for by
-  char *fullpath;     // the path it was found at
-  struct stat stat;   // status when read: size and mtime are compared on reuse
-  char *contents;     // NUL-terminated text, or null when dropped
-  int64_t filesize;   // length of contents
-  char **subfiles;    // null-terminated full paths of subfiles, or null
-  TAG **tags;         // null-terminated tags, or null
-  int32_t tags_slots; // capacity of tags
-  uint32_t flags;     // NF_* bits
+  char *filename;      // the name the file was asked for by
+  char *fullpath;      // the path it was found at
+  struct stat stat;    // status when read: size and mtime are compared on reuse
+  char *contents;      // NUL-terminated text, or null when dropped
+  int64_t filesize;    // length of contents
+  char **subfiles;     // null-terminated full paths of subfiles, or null
+  TAG **tags;          // null-terminated tags, or null
+  int32_t tags_slots;  // capacity of tags
+  uint32_t flags;      // NF_* bits
 };
 
 // The loaded-files table: null-terminated, in load order.
@@ -74,3 +74,55 @@ extern int32_t info_parsed_line_number;
 
 // Set by --strict-node-location: tag positions are trusted exactly.
 extern int strict_node_location_p;
+
+// Node lookup.
+
+// A new NODE (caller frees) for nodename in filename; nodename may carry a
+// "(file)" part and a "(line N)" suffix. A null file means "dir", a missing
+// node name "Top". Null when not found (info_recent_file_error may say why).
+NODE *info_get_node(const char *filename, const char *nodename, int mode);
+// A new NODE for nodename (null: "Top"; "*": the whole file) in fb, or null.
+NODE *info_get_node_of_file_buffer(const char *nodename, FILE_BUFFER *fb);
+// Sets node->body_start from its contents (never past the node's end).
+void node_set_body_start(NODE *node);
+
+// File buffers.
+
+// The loaded buffer for filename, loading it (with its tags) when needed; null on failure.
+FILE_BUFFER *info_find_file(const char *filename);
+// As info_find_file; the tags are built only when get_tags is set.
+FILE_BUFFER *info_find_file_internal(const char *filename, int get_tags);
+// A buffer read afresh with its tags, not entered in the loaded-files table.
+FILE_BUFFER *info_load_file(const char *filename);
+// As info_load_file; the tags are built only when get_tags is set.
+FILE_BUFFER *info_load_file_internal(const char *filename, int get_tags);
+// (Re)builds fb's tags and subfiles from its text.
+void build_tags_and_nodes(FILE_BUFFER *fb);
+// A new empty buffer: no names, text, tags or subfiles, no flags.
+FILE_BUFFER *make_file_buffer();
+// Appends fb to the loaded-files table.
+void remember_info_file(FILE_BUFFER *fb);
+// Takes the first buffer named filename (asked-for name or full path) out of
+// the table and gives up its names, text, tags and subfiles. Their memory is
+// retired, not freed, since nodes handed out may still point into it.
+void forget_info_file(const char *filename);
+// Frees every TAG, the tags array, every subfile path and the subfiles array.
+void free_file_buffer_tags(FILE_BUFFER *fb);
+// Frees a TAG and its name.
+void free_info_tag(TAG *tag);
+// Reads the text of a buffer whose text was dropped; it stays null on failure.
+void info_reload_file_buffer_contents(FILE_BUFFER *fb);
+
+// Node-name parsing.
+
+// Parses "(file)node (line N)" from text in mode, into info_parsed_filename,
+// info_parsed_nodename and info_parsed_line_number.
+void info_parse_node(const char *text, int mode);
+// The same, never looking at len bytes of text or more (nor past a NUL).
+void info_parse_node_bounded(const char *text, int64_t len, int mode);
+// Store a copy as the parsed file / node name; null or empty clears it.
+void save_filename(const char *filename);
+void save_nodename(const char *nodename);
+// Store a copy of the first len bytes; null clears, len 0 stores "".
+void saven_filename(const char *filename, int64_t len);
+void saven_nodename(const char *nodename, int64_t len);

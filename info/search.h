@@ -16,3 +16,43 @@ struct SEARCH_BINDING {
   int64_t end;
   uint32_t flags;
 };
+
+// A new binding (caller frees) over buffer with no flags.
+SEARCH_BINDING *make_binding(char *buffer, int64_t start, int64_t end);
+// A new binding (caller frees) with the same four fields.
+SEARCH_BINDING *copy_binding(const SEARCH_BINDING *binding);
+
+// Literal search in the binding's direction: 0 when found (*poff set), 1 when not.
+int search(const char *string, const SEARCH_BINDING *binding, int64_t *poff);
+// Forward: *poff is the match's start, or just past it with SB_FAR_END.
+int search_forward(const char *string, const SEARCH_BINDING *binding, int64_t *poff);
+// Backward (end below start): *poff is just past the match, or its start with SB_FAR_END.
+int search_backward(const char *string, const SEARCH_BINDING *binding, int64_t *poff);
+
+// Offset just past the first occurrence of string, in any case, in the first
+// line of text (up to its first newline); -1 when absent.
+int64_t string_in_line(const char *string, const char *text);
+// 1 when the binding's search finds string at exactly its start, else 0.
+int looking_at(const char *string, const SEARCH_BINDING *binding);
+
+// Leading blanks and tabs (0 for null).
+int64_t skip_whitespace(const char *text);
+// Leading blanks, tabs and newlines (0 for null).
+int64_t skip_whitespace_and_newlines(const char *text);
+// Leading bytes before the first blank, tab or the end.
+int64_t skip_non_whitespace(const char *text);
+// Length of the node name at the start of text, read in mode (NODE_NAME_*).
+int64_t skip_node_characters(const char *text, int mode);
+// The same, never looking at len bytes or more (nor past a NUL).
+int64_t skip_node_characters_bounded(const char *text, int64_t len, int mode);
+
+// Offset of the first separator that begins from start up to end - 2, or -1.
+int64_t find_node_separator(const SEARCH_BINDING *binding);
+// Length of the separator at the start of text (2, 3 or 4), or 0.
+int skip_node_separator(const char *text);
+// Offset just past the first newline, or of the terminating NUL.
+int64_t skip_line(const char *text);
+// Offset of the first separator in the range followed by "Tag Table:\n" (any case), or -1.
+int64_t find_tags_table(const SEARCH_BINDING *binding);
+// Offset of the first separator in the range whose header line names nodename, or -1.
+int64_t find_node_in_binding(const char *nodename, const SEARCH_BINDING *binding);
