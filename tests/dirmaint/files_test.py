@@ -73,12 +73,16 @@ class Replacement(DirmaintTest):
     def test_symbolic_link_and_mode_are_kept(self):
         os.mkdir(self.sb.path("real"))
         self.write("real/dir-file", START, mode=0o640)
+        owner = (65534, 65534) if os.getuid() == 0 else (os.getuid(), os.getgid())
+        os.chown(self.sb.path("real/dir-file"), *owner)
         os.symlink("real/dir-file", self.sb.path("dir"))
         self.write("doc.info", doc_text((["Texts"], ["* X: (doc).  Ex."])))
         self.ok("doc.info", "dir")
         self.assertTrue(os.path.islink(self.sb.path("dir")))
         self.assertIn(ENTRY, self.read("real/dir-file"))
-        self.assertEqual(0o640, os.stat(self.sb.path("real/dir-file")).st_mode & 0o7777)
+        st = os.stat(self.sb.path("real/dir-file"))
+        self.assertEqual(0o640, st.st_mode & 0o7777)
+        self.assertEqual(owner, (st.st_uid, st.st_gid))
         self.assertEqual(["dir", "doc.info", "real"], self.files())
         self.assertEqual(["dir-file"], os.listdir(self.sb.path("real")))
 
