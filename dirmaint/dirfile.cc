@@ -59,34 +59,38 @@ bool close_input(input_stream &in, const std::string &opened_name) {
 // Output buffered in large blocks over a descriptor; the first error is kept
 // and everything after it is dropped.
 struct writer {
+  static constexpr size_t capacity = 1 << 16;
   int fd;
   int err = 0;
-  std::string buf;
+  std::vector<char> buf;
+  size_t used = 0;
 
-  explicit writer(int f) : fd(f) { buf.reserve(1 << 16); }
-  void flush() {
-    const char *p = buf.data();
-    size_t left = buf.size();
-    while (left > 0 && err == 0) {
-      ssize_t n = write(fd, p, left);
-      if (n < 0) {
+  explicit writer(int f) : fd(f), buf(capacity) {}
+  // Writes [p, p + n) to the descriptor, retrying short and interrupted writes.
+  void write_out(const char *p, size_t n) {
+    while (n > 0 && err == 0) {
+      ssize_t w = write(fd, p, n);
+      if (w < 0) {
         if (errno != EINTR) err = errno;
         continue;
       }
-      p += n;
-      left -= static_cast<size_t>(n);
+      p += w;
+      n -= static_cast<size_t>(w);
     }
-    buf.clear();
+  }
+  void flush() {
+    write_out(buf.data(), used);
+    used = 0;
   }
   void put(const char *p, size_t n) {
     if (err != 0) return;
-    if (buf.size() + n > buf.capacity()) flush();
-    if (n >= buf.capacity()) {
-      buf.assign(p, n);
-      flush();
+    if (used + n > capacity) flush();
+    if (n >= capacity) {
+      write_out(p, n);
       return;
     }
-    buf.append(p, n);
+    memcpy(buf.data() + used, p, n);
+    used += n;
   }
   void put(const char *s) { put(s, strlen(s)); }
   // An entry's text, with the newline it may lack.
