@@ -61,6 +61,10 @@ class Sandbox:
             "INFO_PRINT_COMMAND": stub,
             "TERM": "xterm",
         }
+        # The sanitizer build's settings reach the programs under test.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
         os.mkdir(self.path("infodir"))
 
     def path(self, *parts):
