@@ -1,20 +1,12 @@
 // Handlers of the commands that are not built yet. Each rings the bell and
 // says that its command is not available; the unit that builds a command
 // deletes its line here.
-#include <cstdio>
-
 #include "doc.h"
 #include "i18n.h"
 #include "info.h"
+#include "terminal.h"
 
 namespace {
-
-// The bell of these handlers. The terminal layer's terminal_ring_bell takes
-// its place once that layer is in; until then the audible bell is written
-// straight to the screen.
-void placeholder_ring_bell() {
-  fputc('\a', stdout);
-}
 
 void not_available(COMMAND_FUNCTION *handler) {
   const char *name = "";
@@ -26,7 +18,7 @@ void not_available(COMMAND_FUNCTION *handler) {
   }
   // The report rings the bell when errors-ring-bell is on, so it sounds
   // once either way.
-  if (!info_error_rings_bell_p) placeholder_ring_bell();
+  if (!info_error_rings_bell_p) terminal_ring_bell();
   info_error(_("`%s' is not available yet"), name);
 }
 
