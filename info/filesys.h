@@ -13,6 +13,10 @@ extern char *infopath;
 // Allocated size of infopath; 0 while the path has not been set.
 extern int32_t infopath_size;
 
+// The built-in default search path; its element "PATH" stands for the
+// directories derived from the environment's PATH.
+extern const char default_infopath[];
+
 // Where info_add_path puts new directories.
 enum { PATH_IN_FRONT = 0, PATH_AT_END = 1 };
 

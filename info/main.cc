@@ -1,0 +1,5 @@
+#include "info.h"
+
+int main(int argc, char **argv) {
+  return info_main(argc, argv);
+}

@@ -1,0 +1,252 @@
+#include "search.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "nodes.h"
+#include "xalloc.h"
+
+SEARCH_BINDING *make_binding(char *buffer, int64_t start, int64_t end) {
+  SEARCH_BINDING *b = static_cast<SEARCH_BINDING *>(xmalloc(sizeof(SEARCH_BINDING)));
+  b->buffer = buffer;
+  b->start = start;
+  b->end = end;
+  b->flags = 0;
+  return b;
+}
+
+SEARCH_BINDING *copy_binding(const SEARCH_BINDING *binding) {
+  SEARCH_BINDING *b = make_binding(binding->buffer, binding->start, binding->end);
+  b->flags = binding->flags;
+  return b;
+}
+
+namespace {
+
+// The byte that matches c besides c itself: its letter case swapped in the
+// locale's single-byte mapping (c itself when it has no other case).
+inline unsigned char other_case(unsigned char c) {
+  int u = toupper(c);
+  if (u != c) return static_cast<unsigned char>(u);
+  return static_cast<unsigned char>(tolower(c));
+}
+
+// Literal pattern prepared for one search: its bytes and their other case.
+struct Pattern {
+  const unsigned char *bytes;
+  size_t len;
+  bool fold;
+
+  bool matches_at(const char *text) const {
+    const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
+    for (size_t i = 0; i < len; i++) {
+      if (t[i] == bytes[i]) continue;
+      if (!fold || t[i] != other_case(bytes[i])) return false;
+    }
+    return true;
+  }
+};
+
+Pattern make_pattern(const char *string, uint32_t flags) {
+  return Pattern{reinterpret_cast<const unsigned char *>(string), strlen(string),
+                 (flags & SB_FOLD_CASE) != 0};
+}
+
+// Offset of the first match of p starting in [from, last], or -1.
+int64_t find_forward(const char *text, const Pattern &p, int64_t from, int64_t last) {
+  if (from > last) return -1;
+  unsigned char first = p.bytes[0];
+  unsigned char alt = p.fold ? other_case(first) : first;
+  if (alt == first) {
+    // A first byte without another case lets memchr skip between candidates.
+    const char *pos = text + from;
+    const char *end = text + last + 1;
+    while (pos < end) {
+      const char *hit = static_cast<const char *>(memchr(pos, first, end - pos));
+      if (!hit) return -1;
+      if (p.matches_at(hit)) return hit - text;
+      pos = hit + 1;
+    }
+    return -1;
+  }
+  for (int64_t i = from; i <= last; i++) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c == first || c == alt) && p.matches_at(text + i)) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int search(const char *string, const SEARCH_BINDING *binding, int64_t *poff) {
+  if (binding->start > binding->end) return search_backward(string, binding, poff);
+  return search_forward(string, binding, poff);
+}
+
+int search_forward(const char *string, const SEARCH_BINDING *binding, int64_t *poff) {
+  Pattern p = make_pattern(string, binding->flags);
+  int64_t start = binding->start < 0 ? 0 : binding->start;
+  int64_t n = static_cast<int64_t>(p.len);
+  int64_t found;
+  if (n == 0)
+    found = start <= binding->end ? start : -1;
+  else
+    found = find_forward(binding->buffer, p, start, binding->end - n);
+  if (found < 0) return 1;
+  *poff = (binding->flags & SB_FAR_END) ? found + n : found;
+  return 0;
+}
+
+int search_backward(const char *string, const SEARCH_BINDING *binding, int64_t *poff) {
+  Pattern p = make_pattern(string, binding->flags);
+  int64_t n = static_cast<int64_t>(p.len);
+  int64_t low = binding->end < 0 ? 0 : binding->end;
+  // Candidates are matches lying wholly in [end, start), nearest to start first.
+  for (int64_t c = binding->start - n; c >= low; c--) {
+    if (n == 0 || p.matches_at(binding->buffer + c)) {
+      *poff = (binding->flags & SB_FAR_END) ? c : c + n;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int64_t string_in_line(const char *string, const char *text) {
+  const char *eol = strchrnul(text, '\n');
+  SEARCH_BINDING b{const_cast<char *>(text), 0, eol - text, SB_FOLD_CASE | SB_FAR_END};
+  int64_t off;
+  if (search_forward(string, &b, &off) != 0) return -1;
+  return off;
+}
+
+int looking_at(const char *string, const SEARCH_BINDING *binding) {
+  Pattern p = make_pattern(string, binding->flags);
+  if (binding->start < 0 || binding->start + static_cast<int64_t>(p.len) > binding->end) return 0;
+  return p.matches_at(binding->buffer + binding->start) ? 1 : 0;
+}
+
+int64_t skip_whitespace(const char *text) {
+  if (!text) return 0;
+  int64_t i = 0;
+  while (text[i] == ' ' || text[i] == '\t')
+    i++;
+  return i;
+}
+
+int64_t skip_whitespace_and_newlines(const char *text) {
+  if (!text) return 0;
+  int64_t i = 0;
+  while (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')
+    i++;
+  return i;
+}
+
+int64_t skip_non_whitespace(const char *text) {
+  if (!text) return 0;
+  int64_t i = 0;
+  while (text[i] && text[i] != ' ' && text[i] != '\t')
+    i++;
+  return i;
+}
+
+int64_t skip_node_characters_bounded(const char *text, int64_t len, int mode) {
+  if (!text || len <= 0) return 0;
+  if (mode == NODE_NAME_VERBATIM) {
+    const char *nul = static_cast<const char *>(memchr(text, '\0', len));
+    return nul ? nul - text : len;
+  }
+  if (text[0] == '.') return 0;
+  bool paren = text[0] == '(';
+  int level = 0;
+  int64_t i = 0;
+  for (; i < len && text[i]; i++) {
+    char c = text[i];
+    if (paren && level > 0) {
+      if (c == '(')
+        level++;
+      else if (c == ')')
+        level--;
+      continue;
+    }
+    if (paren && c == '(') {
+      level++;
+      continue;
+    }
+    if (c == '\t' || c == ',' || c == '\x7f') break;
+    if (c == '\n' && mode != NODE_NAME_MULTILINE) break;
+    if (paren && i > 0 && text[i - 1] == ')' && (c == ' ' || c == '.')) break;
+    if (c == '.' && mode != NODE_NAME_PERIODS && i + 1 < len) {
+      char next = text[i + 1];
+      if (next == ' ' || next == '\t' || next == '\n' || next == ')') break;
+    }
+  }
+  return i;
+}
+
+int64_t skip_node_characters(const char *text, int mode) {
+  return skip_node_characters_bounded(text, INT64_MAX, mode);
+}
+
+int skip_node_separator(const char *text) {
+  int i = 0;
+  if (text[i] == '\f') i++;
+  if (text[i] != '\x1f') return 0;
+  i++;
+  if (text[i] == '\f') i++;
+  if (text[i] != '\n') return 0;
+  return i + 1;
+}
+
+int64_t find_node_separator(const SEARCH_BINDING *binding) {
+  const char *text = binding->buffer;
+  int64_t start = binding->start < 0 ? 0 : binding->start;
+  int64_t last = binding->end - 2;  // the last offset where a separator may begin
+  int64_t pos = start;
+  // Every separator holds a 0x1F, at most one byte after its start.
+  while (pos <= last + 1) {
+    const char *hit = static_cast<const char *>(memchr(text + pos, '\x1f', last + 2 - pos));
+    if (!hit) return -1;
+    int64_t at = hit - text;
+    if (at - 1 >= start && at - 1 <= last && text[at - 1] == '\f' && skip_node_separator(hit - 1))
+      return at - 1;
+    if (at <= last && skip_node_separator(hit)) return at;
+    pos = at + 1;
+  }
+  return -1;
+}
+
+int64_t skip_line(const char *text) {
+  const char *eol = strchrnul(text, '\n');
+  return (eol - text) + (*eol ? 1 : 0);
+}
+
+int64_t find_tags_table(const SEARCH_BINDING *binding) {
+  SEARCH_BINDING b = *binding;
+  for (;;) {
+    int64_t sep = find_node_separator(&b);
+    if (sep < 0) return -1;
+    SEARCH_BINDING at{b.buffer, sep + skip_node_separator(b.buffer + sep), b.end, SB_FOLD_CASE};
+    if (looking_at("Tag Table:\n", &at)) return sep;
+    b.start = sep + 1;
+  }
+}
+
+int64_t find_node_in_binding(const char *nodename, const SEARCH_BINDING *binding) {
+  size_t namelen = strlen(nodename);
+  SEARCH_BINDING b = *binding;
+  for (;;) {
+    int64_t sep = find_node_separator(&b);
+    if (sep < 0) return -1;
+    const char *header = b.buffer + sep + skip_node_separator(b.buffer + sep);
+    int64_t label = string_in_line("Node:", header);
+    if (label < 0) {
+      b.start = sep + 1;
+      continue;
+    }
+    const char *name = header + label;
+    name += skip_whitespace(name);
+    int64_t len = skip_node_characters(name, NODE_NAME_DEFAULT);
+    if (static_cast<size_t>(len) == namelen && memcmp(name, nodename, namelen) == 0) return sep;
+    b.start = name - b.buffer;
+  }
+}

@@ -1,0 +1,155 @@
+#include "search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "nodes.h"
+
+namespace {
+
+SEARCH_BINDING range(std::string &text, int64_t start, int64_t end, uint32_t flags = 0) {
+  return SEARCH_BINDING{text.data(), start, end, flags};
+}
+
+TEST(Separator, FormsAndNonForms) {
+  struct Case {
+    const char *text;
+    int len;
+  } cases[] = {
+      {"\x1f\nFile:", 2},   {"\x1f\f\nFile:", 3},
+      {"\f\x1f\nFile:", 3}, {"\f\x1f\f\nFile:", 4},
+      {"\x1f File", 0},     {"\x1f", 0},
+      {"\f\f\x1f\n", 0},    {"\x1f\f\f\n", 0},
+      {"\f\n", 0},          {"", 0},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.len, skip_node_separator(c.text)) << c.text;
+}
+
+TEST(Separator, FindHonoursTheRange) {
+  std::string t = "ab\x1f x\f\x1f\f\nNode";  // a 0x1F without newline, then a 4-byte separator at 5
+  SEARCH_BINDING b = range(t, 0, static_cast<int64_t>(t.size()));
+  EXPECT_EQ(5, find_node_separator(&b));
+  // Its first byte must lie at or before end - 2; later bytes may lie beyond.
+  b = range(t, 0, 7);
+  EXPECT_EQ(5, find_node_separator(&b));
+  b = range(t, 0, 6);
+  EXPECT_EQ(-1, find_node_separator(&b));
+  // Starting inside it, its tail is a separator of the form 1F 0C 0A.
+  b = range(t, 6, static_cast<int64_t>(t.size()));
+  EXPECT_EQ(6, find_node_separator(&b));
+}
+
+TEST(NodeCharacters, EndsByMode) {
+  struct Case {
+    const char *text;
+    int mode;
+    const char *name;
+  } cases[] = {
+      {"Intro, Next: x", NODE_NAME_DEFAULT, "Intro"},
+      {"Intro. And more", NODE_NAME_DEFAULT, "Intro"},
+      {"Intro. And more", NODE_NAME_PERIODS, "Intro. And more"},
+      {".hidden", NODE_NAME_DEFAULT, ""},
+      {"a.b", NODE_NAME_DEFAULT, "a.b"},
+      {"Intro.", NODE_NAME_DEFAULT, "Intro."},
+      {"Some\n   name.\n", NODE_NAME_MULTILINE, "Some\n   name"},
+      {"Some\n   name.\n", NODE_NAME_DEFAULT, "Some"},
+      {"tab\there", NODE_NAME_DEFAULT, "tab"},
+      {"del\x7fhere", NODE_NAME_DEFAULT, "del"},
+      {"x.)y", NODE_NAME_DEFAULT, "x"},
+      {"(foo)bar. baz", NODE_NAME_DEFAULT, "(foo)bar"},
+      {"(foo) bar", NODE_NAME_DEFAULT, "(foo)"},
+      {"(a, b\tc)d, e", NODE_NAME_DEFAULT, "(a, b\tc)d"},
+      {"(a(b)c)d", NODE_NAME_DEFAULT, "(a(b)c)d"},
+      {"(unclosed, more", NODE_NAME_DEFAULT, "(unclosed, more"},
+      {"a) b", NODE_NAME_DEFAULT, "a) b"},
+      {"all, of\tit. here", NODE_NAME_VERBATIM, "all, of\tit. here"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(std::string(c.name), std::string(c.text, skip_node_characters(c.text, c.mode)))
+        << c.text << " mode " << c.mode;
+  EXPECT_EQ(0, skip_node_characters(nullptr, NODE_NAME_DEFAULT));
+  EXPECT_EQ(0, skip_node_characters(nullptr, NODE_NAME_VERBATIM));
+  // The bounded form stops at its bound even in the middle of a name.
+  EXPECT_EQ(3, skip_node_characters_bounded("abcdef", 3, NODE_NAME_VERBATIM));
+  EXPECT_EQ(4, skip_node_characters_bounded("abc.  def", 4, NODE_NAME_DEFAULT));
+}
+
+TEST(Search, ForwardStaysWithinTheRange) {
+  std::string t = "xxFOOxxfoo";
+  int64_t off = -1;
+  SEARCH_BINDING b = range(t, 0, 10);
+  ASSERT_EQ(0, search_forward("foo", &b, &off));
+  EXPECT_EQ(7, off);
+  b.flags = SB_FOLD_CASE;
+  ASSERT_EQ(0, search_forward("foo", &b, &off));
+  EXPECT_EQ(2, off);
+  b.flags = SB_FOLD_CASE | SB_FAR_END;
+  ASSERT_EQ(0, search_forward("foo", &b, &off));
+  EXPECT_EQ(5, off);
+  // A match that would end past end is not found.
+  b = range(t, 3, 9);
+  EXPECT_EQ(1, search_forward("foo", &b, &off));
+  b = range(t, 3, 3);
+  ASSERT_EQ(0, search_forward("", &b, &off));
+  EXPECT_EQ(3, off);
+  // search() chooses the direction from the binding.
+  b = range(t, 10, 0);
+  ASSERT_EQ(0, search("foo", &b, &off));
+  EXPECT_EQ(10, off);
+}
+
+TEST(Search, BackwardFindsTheMatchNearestStart) {
+  std::string t = "fooxxFOOxx";
+  int64_t off = -1;
+  SEARCH_BINDING b = range(t, 10, 0, SB_FOLD_CASE);
+  ASSERT_EQ(0, search_backward("foo", &b, &off));
+  EXPECT_EQ(8, off);  // just past the match
+  b.flags |= SB_FAR_END;
+  ASSERT_EQ(0, search_backward("foo", &b, &off));
+  EXPECT_EQ(5, off);  // its first byte
+  // A match beginning exactly at end is found; one crossing start is not.
+  b = range(t, 4, 0);
+  ASSERT_EQ(0, search_backward("foo", &b, &off));
+  EXPECT_EQ(3, off);
+  b = range(t, 7, 1, SB_FOLD_CASE);
+  EXPECT_EQ(1, search_backward("foo", &b, &off));
+}
+
+TEST(Search, LineAndLookingAt) {
+  EXPECT_EQ(15, string_in_line("node:", "File: x,  Node: Top\nNext: y"));
+  EXPECT_EQ(-1, string_in_line("Next:", "File: x,  Node: Top\nNext: y"));
+  std::string t = "  Tag Table:\n";
+  SEARCH_BINDING b = range(t, 2, static_cast<int64_t>(t.size()), SB_FOLD_CASE);
+  EXPECT_EQ(1, looking_at("tag table:\n", &b));
+  b.start = 0;
+  EXPECT_EQ(0, looking_at("Tag Table:", &b));
+  b = range(t, 2, 8, SB_FOLD_CASE);
+  EXPECT_EQ(0, looking_at("Tag Table:", &b));
+}
+
+TEST(Search, SkipFunctions) {
+  EXPECT_EQ(3, skip_whitespace(" \t x"));
+  EXPECT_EQ(0, skip_whitespace(nullptr));
+  EXPECT_EQ(4, skip_whitespace_and_newlines(" \n\t\nx"));
+  EXPECT_EQ(5, skip_non_whitespace("ab\ncd e"));  // a newline is no white space here
+  EXPECT_EQ(3, skip_line("ab\ncd"));
+  EXPECT_EQ(2, skip_line("ab"));
+}
+
+TEST(Search, TagTableAndNodeFinders) {
+  std::string t =
+      "\x1f\nFile: f,  Node: Top\n\n\x1f\nNode: Intro Part\n\x1f\nFile: f,  Node: Intro\n"
+      "\x1f\ntag table:\n";
+  SEARCH_BINDING b = range(t, 0, static_cast<int64_t>(t.size()));
+  EXPECT_EQ(static_cast<int64_t>(t.find("\x1f\ntag")), find_tags_table(&b));
+  // "Intro Part" is not "Intro": the next separator's header names it.
+  EXPECT_EQ(static_cast<int64_t>(t.find("\x1f\nFile: f,  Node: Intro")),
+            find_node_in_binding("Intro", &b));
+  EXPECT_EQ(-1, find_node_in_binding("Missing", &b));
+  b.end = 30;
+  EXPECT_EQ(-1, find_tags_table(&b));
+}
+
+}  // namespace
