@@ -15,6 +15,8 @@
 
 #include <sys/wait.h>
 
+#include "display.h"
+#include "echo-area.h"
 #include "filesys.h"
 #include "i18n.h"
 #include "info-utils.h"
@@ -22,6 +24,8 @@
 #include "nodes.h"
 #include "search.h"
 #include "session.h"
+#include "terminal.h"
+#include "window.h"
 #include "xalloc.h"
 
 char *user_filename = nullptr;
@@ -89,6 +93,16 @@ void init_messages() {
 
 void vinfo_error(const char *format, va_list ap) {
   info_error_was_printed = 1;
+  if (info_windows_initialized_p && !display_inhibited && echo_area_is_active) {
+    // While a line is read the report is a notice after the input, which
+    // stays as it was.
+    NODE *node = build_message_node(format, ap);
+    if (info_error_rings_bell_p) terminal_ring_bell();
+    inform_in_echo_area(node->contents);
+    free(node->contents);
+    free(node);
+    return;
+  }
   // Once the windows exist (and while display is not inhibited) reports go
   // to the echo area, as a notice after the input while a line is read;
   // those branches arrive with the echo area. Until then every report goes
@@ -108,6 +122,12 @@ void info_error(const char *format, ...) {
 
 void show_error_node(NODE *node) {
   info_error_was_printed = 1;
+  if (info_windows_initialized_p && !display_inhibited && echo_area_is_active) {
+    if (info_error_rings_bell_p) terminal_ring_bell();
+    std::string text(node->contents, static_cast<size_t>(node->nodelen));
+    inform_in_echo_area(text.c_str());
+    return;
+  }
   // With windows the node goes into the echo area (arrives with it).
   fprintf(stderr, "%s: ", program_name);
   fwrite(node->contents, 1, static_cast<size_t>(node->nodelen), stderr);
