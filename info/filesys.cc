@@ -444,6 +444,9 @@ int is_dir_name(const char *filename) {
     }
     return v;
   }();
+  // Every candidate begins with "d", and no other character folds to it:
+  // most names are told apart without decoding them.
+  if (filename[0] != 'd' && filename[0] != 'D') return 0;
   for (const std::string &name : names)
     if (mbscasecmp(filename, name.c_str()) == 0) return 1;
   return 0;
