@@ -306,11 +306,13 @@ TEST(Read, InterruptedReadsAreRetried) {
   sigemptyset(&sa.sa_mask);
   struct sigaction prev;
   sigaction(SIGALRM, &sa, &prev);
-  struct itimerval every{{0, 20000}, {0, 20000}};
+  struct itimerval every {
+    {0, 20000}, { 0, 20000 }
+  };
   setitimer(ITIMER_REAL, &every, nullptr);
   int64_t len = -1;
   char *got = filesys_read_compressed(t.path("slow.gz").c_str(), &len);
-  struct itimerval off{};
+  struct itimerval off {};
   setitimer(ITIMER_REAL, &off, nullptr);
   sigaction(SIGALRM, &prev, nullptr);
   setenv("PATH", old.c_str(), 1);
