@@ -62,27 +62,20 @@ Pattern make_pattern(const char *string, uint32_t flags) {
 // Offset of the first match of p starting in [from, last], or -1.
 int64_t find_forward(const char *text, const Pattern &p, int64_t from, int64_t last) {
   if (from > last) return -1;
-  // The leading bytes that have no other case can be looked for as they are
-  // ("\n* " of a menu item), letting memmem or memchr skip between candidates.
-  size_t exact = 0;
-  while (exact < p.len &&
-         (p.alt.empty() || static_cast<unsigned char>(p.alt[exact]) == p.bytes[exact]))
-    exact++;
-  if (exact > 0) {
+  unsigned char first = p.bytes[0];
+  unsigned char alt = p.alt.empty() ? first : static_cast<unsigned char>(p.alt[0]);
+  if (alt == first) {
+    // A first byte without another case lets memchr skip between candidates.
     const char *pos = text + from;
-    const char *end = text + last + 1;  // candidates start before end
+    const char *end = text + last + 1;
     while (pos < end) {
-      size_t span = static_cast<size_t>(end - pos) + exact - 1;
-      const char *hit = exact == 1 ? static_cast<const char *>(memchr(pos, p.bytes[0], end - pos))
-                                   : static_cast<const char *>(memmem(pos, span, p.bytes, exact));
+      const char *hit = static_cast<const char *>(memchr(pos, first, end - pos));
       if (!hit) return -1;
       if (p.matches_at(hit)) return hit - text;
       pos = hit + 1;
     }
     return -1;
   }
-  unsigned char first = p.bytes[0];
-  unsigned char alt = static_cast<unsigned char>(p.alt[0]);
   for (int64_t i = from; i <= last; i++) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if ((c == first || c == alt) && p.matches_at(text + i)) return i;
