@@ -601,7 +601,6 @@ int info_main(int argc, char **argv) {
     args[0] = xstrdup("readerguide");
   NODE *err_node = nullptr;
   NODE *node = info_follow_menus(initial, args, &err_node);
-  if (!node) node = initial;
 
   if (print_where_p) {
     const char *where = nullptr;
