@@ -61,9 +61,8 @@ class Sandbox:
             "INFO_PRINT_COMMAND": stub,
             "TERM": "xterm",
         }
-        # The sanitizer build's settings (no leak report at exit, where the
-        # programs do no clean-up) reach the programs under test.
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        # The sanitizer build's settings reach the programs under test.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
         os.mkdir(self.path("infodir"))

@@ -1,0 +1,114 @@
+#include "variables.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+#include "i18n.h"
+#include "info-utils.h"
+#include "info.h"
+#include "xalloc.h"
+
+const char *const on_off_choices[] = {"Off", "On", nullptr};
+const char *const info_scroll_choices[] = {"Continuous", "Next Only", "Page Only", nullptr};
+const char *const scroll_last_node_choices[] = {"Stop", "Scroll", "Top", nullptr};
+
+// Each of these belongs to the unit whose behaviour it governs; they live
+// here, weak, until that unit is built and defines its own, which then
+// takes over (and the line here goes).
+[[gnu::weak]] int auto_footnotes_p = 0;
+[[gnu::weak]] int auto_tiling_p = 0;
+[[gnu::weak]] int gc_compressed_files = 0;
+[[gnu::weak]] int show_index_match = 1;
+[[gnu::weak]] int info_scroll_behaviour = 0;
+[[gnu::weak]] int cursor_movement_scrolls_p = 1;
+[[gnu::weak]] int scroll_last_node = 0;
+[[gnu::weak]] int min_search_length = 1;
+
+INFO_VARIABLE info_variables[] = {
+    {"automatic-footnotes", N_("When \"On\", footnotes appear and disappear automatically"),
+     &auto_footnotes_p, on_off_choices},
+    {"automatic-tiling", N_("When \"On\", creating or deleting a window resizes other windows"),
+     &auto_tiling_p, on_off_choices},
+    {"visible-bell", N_("When \"On\", flash the screen instead of ringing the bell"),
+     &terminal_use_visible_bell_p, on_off_choices},
+    {"errors-ring-bell", N_("When \"On\", errors cause the bell to ring"), &info_error_rings_bell_p,
+     on_off_choices},
+    {"gc-compressed-files",
+     N_("When \"On\", Info garbage collects files which had to be uncompressed"),
+     &gc_compressed_files, on_off_choices},
+    {"show-index-match", N_("When \"On\", the portion of the matched search string is highlighted"),
+     &show_index_match, on_off_choices},
+    {"scroll-behaviour",
+     N_("Controls what happens when scrolling is requested at the end of a node"),
+     &info_scroll_behaviour, info_scroll_choices},
+    {"scroll-behavior", N_("Same as scroll-behaviour"), &info_scroll_behaviour,
+     info_scroll_choices},
+    {"scroll-step", N_("The number lines to scroll when the cursor moves out of the window"),
+     &window_scroll_step, nullptr},
+    {"cursor-movement-scrolls",
+     N_("Controls whether scroll-behavior affects cursor movement commands"),
+     &cursor_movement_scrolls_p, on_off_choices},
+    {"ISO-Latin", N_("When \"On\", Info accepts and displays ISO Latin characters"), &ISO_Latin_p,
+     on_off_choices},
+    {"scroll-last-node",
+     N_("What to do when a scrolling command is issued at the end of the last node"),
+     &scroll_last_node, scroll_last_node_choices},
+    {"min-search-length", N_("Minimal length of a search string"), &min_search_length, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+namespace {
+
+// A decimal number read as atoi reads it (blanks, a sign, the leading
+// digits; 0 when there are none), held to the range of an int instead of
+// overflowing.
+int decimal_value(const char *text) {
+  while (isspace(static_cast<unsigned char>(*text)))
+    text++;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') text++;
+  long long value = 0;
+  for (; isdigit(static_cast<unsigned char>(*text)); text++) {
+    value = value * 10 + (*text - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) value = INT_MAX;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+void set_variable_to_value(const char *name, const char *value) {
+  for (INFO_VARIABLE *var = info_variables; var->name; var++) {
+    if (strcmp(var->name, name) != 0) continue;
+    if (!var->choices) {
+      *var->value = decimal_value(value);
+      return;
+    }
+    for (int i = 0; var->choices[i]; i++) {
+      if (strcmp(var->choices[i], value) == 0) {
+        *var->value = i;
+        return;
+      }
+    }
+    return;
+  }
+}
+
+REFERENCE **make_variable_completions_array() {
+  size_t slots = 0, index = 0;
+  REFERENCE **array = nullptr;
+  for (INFO_VARIABLE *var = info_variables; var->name; var++) {
+    if (index + 2 >= slots) {
+      slots += 200;
+      array = xresize_array(array, slots);
+    }
+    REFERENCE *entry = static_cast<REFERENCE *>(xzalloc(sizeof(REFERENCE)));
+    entry->label = xstrdup(var->name);
+    array[index++] = entry;
+    array[index] = nullptr;
+  }
+  return array;
+}

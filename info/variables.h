@@ -1,0 +1,45 @@
+// User variables: the named int settings that the user can inspect and
+// change, and set for every session from the compiled key file.
+#pragma once
+
+struct REFERENCE;
+
+// One user variable.
+struct INFO_VARIABLE {
+  const char *name;
+  const char *doc;             // untranslated documentation
+  int *value;                  // the setting; several rows may share one
+  const char *const *choices;  // null for a number, else null-terminated choice names
+};
+
+// The variables in table order, then a row whose fields are all null.
+extern INFO_VARIABLE info_variables[];
+
+// The choice lists: "Off"/"On"; what scrolling does at a node's end; what
+// scrolling does at the end of the last node.
+extern const char *const on_off_choices[];
+extern const char *const info_scroll_choices[];
+extern const char *const scroll_last_node_choices[];
+
+// Settings held here until the unit that reads each one takes it over
+// (each is defined weak, so the owner's own definition wins).
+extern int auto_footnotes_p;             // automatic-footnotes
+extern int auto_tiling_p;                // automatic-tiling
+extern int terminal_use_visible_bell_p;  // visible-bell
+extern int gc_compressed_files;          // gc-compressed-files
+extern int show_index_match;             // show-index-match
+extern int info_scroll_behaviour;        // scroll-behaviour, scroll-behavior
+extern int window_scroll_step;           // scroll-step
+extern int cursor_movement_scrolls_p;    // cursor-movement-scrolls
+extern int ISO_Latin_p;                  // ISO-Latin
+extern int scroll_last_node;             // scroll-last-node
+extern int min_search_length;            // min-search-length
+
+// Sets the variable called name from text: a choice variable to the choice
+// named exactly value, a numeric one to value read as a decimal number.
+// Unknown names and values that fit no choice change nothing.
+void set_variable_to_value(const char *name, const char *value);
+
+// A new null-terminated array of completion items, one per variable name in
+// table order (only the label is set).
+REFERENCE **make_variable_completions_array();
