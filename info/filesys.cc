@@ -18,6 +18,7 @@
 #include "shell-quote.h"
 #include "tag.h"
 #include "tilde.h"
+#include "window.h"
 #include "xalloc.h"
 
 char *infopath = nullptr;
@@ -40,8 +41,14 @@ const char default_infopath[] =
     "/usr/moth/lib/wordmill/info:/usr/local/moth/lib/wordmill/info:"
     "/usr/local/lib/wordmill/info:/usr/local/wordmill/info";
 
-void (*filesys_show_notice)(const char *text) = nullptr;
-void (*filesys_remove_notice)() = nullptr;
+namespace {
+void echo_area_notice(const char *text) {
+  message_in_echo_area("%s", text);
+}
+}  // namespace
+
+void (*filesys_show_notice)(const char *text) = echo_area_notice;
+void (*filesys_remove_notice)() = unmessage_in_echo_area;
 
 namespace {
 

@@ -334,6 +334,8 @@ TEST(Read, DecompressionNoticeIsAlwaysTakenDown) {
   t.write("plain", "text");
   run("gzip -c '" + t.path("plain") + "' > '" + t.path("n.gz") + "'");
   info_windows_initialized_p = 1;
+  auto saved_show = filesys_show_notice;
+  auto saved_remove = filesys_remove_notice;
   filesys_show_notice = record_show;
   filesys_remove_notice = record_remove;
   int64_t len;
@@ -353,8 +355,8 @@ TEST(Read, DecompressionNoticeIsAlwaysTakenDown) {
   ASSERT_EQ(2u, notices.size());
   EXPECT_EQ("<removed>", notices[1]);
   info_windows_initialized_p = 0;
-  filesys_show_notice = nullptr;
-  filesys_remove_notice = nullptr;
+  filesys_show_notice = saved_show;
+  filesys_remove_notice = saved_remove;
 }
 
 }  // namespace
