@@ -610,6 +610,18 @@ void ea_kill_text(int from, int to) {
 
 // Completion.
 
+void add_completion_item(REFERENCE ***items, size_t *index, size_t *slots, size_t step,
+                         const char *label) {
+  if (*index + 2 >= *slots) {
+    *slots += step;
+    *items = xresize_array(*items, *slots);
+  }
+  REFERENCE *entry = static_cast<REFERENCE *>(xzalloc(sizeof(REFERENCE)));
+  entry->label = xstrdup(label);
+  (*items)[(*index)++] = entry;
+  (*items)[*index] = nullptr;
+}
+
 int completions_window_p(WINDOW *window) {
   return window && internal_info_node_p(window->node) && window->node->nodename &&
          strcmp(window->node->nodename, compwin_name) == 0;

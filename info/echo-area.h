@@ -89,6 +89,11 @@ void build_completions();
 void completions_must_be_rebuilt();
 void remove_completion_duplicates();
 int compare_references(const void *a, const void *b);
+// Appends an item labelled with a copy of label (no other field is set) to
+// the null-terminated candidate list *items of *index entries, growing its
+// capacity *slots by step entries when needed.
+void add_completion_item(REFERENCE ***items, size_t *index, size_t *slots, size_t step,
+                         const char *label);
 // True when the window shows the generated "*Completions*" node.
 int completions_window_p(WINDOW *window);
 

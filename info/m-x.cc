@@ -34,16 +34,8 @@ std::string format_count_prompt(int count, const char *keys) {
 char *read_function_name(const char *prompt, WINDOW *window) {
   size_t slots = 0, index = 0;
   REFERENCE **items = nullptr;
-  for (const COMMAND *command = function_doc_array; command->handler; command++) {
-    if (index + 2 >= slots) {
-      slots += 200;
-      items = xresize_array(items, slots);
-    }
-    REFERENCE *entry = static_cast<REFERENCE *>(xzalloc(sizeof(REFERENCE)));
-    entry->label = xstrdup(command->name);
-    items[index++] = entry;
-    items[index] = nullptr;
-  }
+  for (const COMMAND *command = function_doc_array; command->handler; command++)
+    add_completion_item(&items, &index, &slots, 200, command->name);
   char *line = info_read_completing_in_echo_area(window, prompt, items);
   info_free_references(items);
   if (!echo_area_is_active) window_clear_echo_area();

@@ -98,16 +98,8 @@ void set_variable_to_value(const char *name, const char *value) {
 REFERENCE **make_variable_completions_array() {
   size_t slots = 0, index = 0;
   REFERENCE **array = nullptr;
-  for (INFO_VARIABLE *var = info_variables; var->name; var++) {
-    if (index + 2 >= slots) {
-      slots += 200;
-      array = xresize_array(array, slots);
-    }
-    REFERENCE *entry = static_cast<REFERENCE *>(xzalloc(sizeof(REFERENCE)));
-    entry->label = xstrdup(var->name);
-    array[index++] = entry;
-    array[index] = nullptr;
-  }
+  for (INFO_VARIABLE *var = info_variables; var->name; var++)
+    add_completion_item(&array, &index, &slots, 200, var->name);
   return array;
 }
 
@@ -172,16 +164,8 @@ void set_variable(WINDOW *window, int count, unsigned char) {
   }
   size_t slots = 0, index = 0;
   REFERENCE **items = nullptr;
-  for (int i = 0; var->choices[i]; i++) {
-    if (index + 2 >= slots) {
-      slots += 10;
-      items = xresize_array(items, slots);
-    }
-    REFERENCE *entry = static_cast<REFERENCE *>(xzalloc(sizeof(REFERENCE)));
-    entry->label = xstrdup(var->choices[i]);
-    items[index++] = entry;
-    items[index] = nullptr;
-  }
+  for (int i = 0; var->choices[i]; i++)
+    add_completion_item(&items, &index, &slots, 10, var->choices[i]);
   const char *current = choice_name(var);
   text_buffer_printf(&prompt, _("Set %s to value (%s): "), var->name, current ? current : "");
   char *line = info_read_completing_in_echo_area(active_window, prompt.base, items);
