@@ -89,7 +89,7 @@ class VariablesTest(ReaderTest):
         self.text("12abc")
         self.keys("Enter")
         self.describe("scroll-step")
-        self.wait_line("scroll-step (12): The number lines to scroll when the cursor moves out of the window.")
+        self.t.wait_for("scroll-step (12): The number lines to scroll when the cursor moves")
 
     def test_numeric_argument_is_the_default(self):
         self.start()

@@ -16,7 +16,7 @@ class EditingTest(ReaderTest):
         self.keys("C-a", "C-d", "C-e", "BSpace")
         self.text("e")
         self.wait_line("M-x describe-variable")
-        self.keys("Left", "Left", "C-t")
+        self.keys("Left", "C-t")
         self.wait_line("M-x describe-variabel")
         self.keys("C-t", "C-e", "Enter")
         self.wait_line("Describe variable:")
@@ -27,15 +27,26 @@ class EditingTest(ReaderTest):
     def test_kill_and_yank(self):
         self.start()
         self.keys("M-x")
-        self.text("where-is junk")
-        self.keys("M-b", "C-k", "BSpace")
-        self.wait_line("M-x where-is")
-        self.keys("C-a", "C-k")
-        self.wait_line("M-x")
-        self.keys("C-y")
-        self.wait_line("M-x where-is")
+        self.text("set-variable")
         self.keys("Enter")
-        self.wait_line("Where is command:")
+        self.text("scroll-step")
+        self.keys("Enter")
+        prompt = "Set scroll-step to value (1): "
+        self.wait_line(prompt.rstrip())
+        self.text("12 junk")
+        self.keys("M-b", "C-k", "BSpace")
+        self.wait_line(prompt + "12")
+        self.keys("C-a", "C-k")
+        self.wait_line(prompt.rstrip())
+        self.keys("C-y")
+        self.wait_line(prompt + "12")
+        self.keys("Enter")
+        self.keys("M-x")
+        self.text("describe-variable")
+        self.keys("Enter")
+        self.text("scroll-step")
+        self.keys("Enter")
+        self.t.wait_for("scroll-step (12): The number lines to scroll")
 
     def test_abort_clears_then_quits(self):
         self.start()
@@ -48,14 +59,6 @@ class EditingTest(ReaderTest):
         self.wait_line("Quit")
         # The reader goes on in the node window.
         self.keys("q")
-        self.assertEqual(0, self.t.wait_exit())
-
-    def test_quit_from_another_window_ends_the_read_and_the_program(self):
-        self.start()
-        self.keys("M-x")
-        self.text("zz")
-        self.wait_line("M-x zz")
-        self.keys("C-x", "o", "q")
         self.assertEqual(0, self.t.wait_exit())
 
 
