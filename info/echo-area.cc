@@ -641,9 +641,7 @@ char *info_read_completing_internal(WINDOW *window, const char *prompt, REFERENC
   for (;;) {
     info_read_and_dispatch();
     answer = echo_area_after_read();
-    if (!echo_area_must_complete_p || !answer || !*answer || !echo_area_completion_items ||
-        quit_info_immediately)
-      break;
+    if (!echo_area_must_complete_p || !answer || !*answer || !echo_area_completion_items) break;
     build_completions();
     REFERENCE *match = nullptr;
     if (completions_found_index == 1) {
@@ -655,6 +653,12 @@ char *info_read_completing_internal(WINDOW *window, const char *prompt, REFERENC
     free(answer);
     if (match) {
       answer = xstrdup(match->label);
+      break;
+    }
+    // Quitting ends every read at once; text that names no candidate is
+    // then no answer, and the loop must not run again.
+    if (quit_info_immediately) {
+      answer = xstrdup("");
       break;
     }
     answer = nullptr;

@@ -10,6 +10,7 @@
 #include "doc.h"
 #include "fake-terminal.h"
 #include "info-utils.h"
+#include "loop-test.h"
 #include "session.h"
 #include "window.h"
 #include "xalloc.h"
@@ -21,6 +22,7 @@ namespace {
 class EchoArea : public ::testing::Test {
  protected:
   void SetUp() override {
+    loop_test::forget_histories();
     setup_screen(80, 24);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
@@ -537,6 +539,135 @@ TEST_F(EchoArea, DeletedWindowsAreForgotten) {
   restore_calling_window();
   run(ea_scroll_completions_window);
   EXPECT_EQ(windows, calling_window);
+}
+
+// Reads that run the interactive loop on keys fed to it.
+class Reads : public EchoArea {
+ protected:
+  std::string body = numbered_lines(100);
+  NODE node = make_node(body);
+  void SetUp() override {
+    EchoArea::SetUp();
+    loop_test::start_session(&node);
+  }
+  void TearDown() override { alarm(0); }
+  // The answer of a read of keys, or "(null)" when it was aborted.
+  std::string read(const std::string &keys, REFERENCE **list = nullptr, int must = 1) {
+    loop_test::feed(keys);
+    char *answer = list ? info_read_completing_internal(windows, "Name: ", list, must)
+                        : info_read_in_echo_area(windows, "Name: ");
+    std::string result = answer ? answer : "(null)";
+    free(answer);
+    EXPECT_EQ(0, echo_area_is_active);
+    EXPECT_EQ(windows, active_window);
+    return result;
+  }
+};
+
+TEST_F(Reads, PlainAnswers) {
+  EXPECT_EQ("abc", read("abc\r"));
+  EXPECT_EQ("", read("\r"));  // nothing typed: an empty answer, not an abort
+  EXPECT_EQ("(null)", read("\a"));
+  EXPECT_EQ("ab", read("abc\x02\x04\r"));  // C-b C-d
+  EXPECT_EQ("x y", read("x y\r"));         // a blank is text when nothing completes
+}
+
+TEST_F(Reads, CompletingAnswers) {
+  REFERENCE **list = make_list({"file-name", "filename", "Files"});
+  struct Case {
+    const char *keys;
+    int must;
+    const char *want;
+    const char *notice;  // shown after the input on the way, or null
+  };
+  const Case cases[] = {
+      {"FILES\r", 1, "Files", nullptr},      // a spelling that differs in case
+      {"filena\r", 1, "filename", nullptr},  // a unique beginning
+      {"fil\rename\r", 1, "filename", "Name: fil [Not complete]"},  // refused, then completed
+      {"zz\r\b\bfi\tname\r", 1, "filename", "Name: zz [No completions]"},
+      {"fil\r", 0, "fil", nullptr},  // any text when completion is only offered
+      {"\r", 1, "", nullptr},
+      {"\a", 1, "(null)", nullptr},
+  };
+  for (const Case &c : cases) {
+    loop_test::written.clear();
+    EXPECT_EQ(c.want, read(c.keys, list, c.must)) << c.keys;
+    if (c.notice) {
+      EXPECT_NE(std::string::npos, loop_test::written.find(c.notice)) << c.keys;
+    }
+  }
+  // The list belongs to the reads: nothing of it is left behind.
+  EXPECT_EQ(nullptr, echo_area_completion_items);
+  EXPECT_EQ(0, completions_found_index);
+  info_free_references(list);
+}
+
+TEST_F(Reads, LongListsShowThatTheyAreBuilt) {
+  std::vector<std::string> labels;
+  for (int i = 0; i < 150; i++)
+    labels.push_back("item-" + std::to_string(1000 + i));
+  REFERENCE **list = make_list(labels);
+  EXPECT_EQ("item-1", read("i\t\r", list, 0));
+  EXPECT_NE(std::string::npos, loop_test::written.find("Building completions..."));
+  // The input line came back after the message.
+  EXPECT_NE(std::string::npos, loop_test::written.rfind("Name: item-1"));
+  EXPECT_GT(loop_test::written.rfind("Name: item-1"),
+            loop_test::written.rfind("Building completions..."));
+  info_free_references(list);
+}
+
+// A command bound for the test in the echo-area map.
+COMMAND_FUNCTION *probe_action = nullptr;
+COMMAND probe = {[](WINDOW *w, int c, unsigned char k) { probe_action(w, c, k); }, "probe", nullptr,
+                 ""};
+
+using loop_test::bind_in_echo_area;
+
+TEST_F(Reads, NestedReadRestoresTheOuterOne) {
+  // M-x in the echo area runs a command by name from within the read.
+  bind_in_echo_area("\033x", &function_doc_array[CMD_info_execute_command]);
+  // C-u M-x echo-area-forward RET: the count reaches the command, which
+  // moves point in the outer read's line.
+  EXPECT_EQ("abcdXef", read("abcdef\x01\x15\033xecho-area-forward\rX\r"));
+  // An aborted nested read leaves the outer line, prompt and point as they
+  // were (C-o feeds the keys after each C-g).
+  bind_in_echo_area("\x0f", &loop_test::next_part_command);
+  loop_test::parts = {"\a\x0f", "\aX\r"};
+  EXPECT_EQ("abXc", read("abc\x02\033xecho\x0f"));
+  bind_in_echo_area("\033x", nullptr);
+  bind_in_echo_area("\x0f", nullptr);
+}
+
+TEST_F(Reads, NestedListingKeepsTheOuterWindow) {
+  REFERENCE **outer = make_list({"alpha", "beta"});
+  bind_in_echo_area("\033x", &function_doc_array[CMD_info_execute_command]);
+  static std::vector<bool> window_seen;
+  window_seen.clear();
+  probe_action = [](WINDOW *, int, unsigned char) {
+    window_seen.push_back(echo_area_completions_window != nullptr);
+  };
+  bind_in_echo_area("\x0f", &probe);  // C-o
+  // The outer read lists, a nested read lists and ends with an empty answer,
+  // the outer read still has its window, then it ends and the window goes.
+  EXPECT_EQ("beta", read("?\033xecho-area-y?\x01\x0b\r\x0f" "b\r", outer));
+  EXPECT_EQ(std::vector<bool>{true}, window_seen);
+  EXPECT_EQ(nullptr, windows->next);
+  EXPECT_EQ(&node, windows->node);
+  bind_in_echo_area("\033x", nullptr);
+  bind_in_echo_area("\x0f", nullptr);
+  info_free_references(outer);
+}
+
+TEST_F(Reads, QuitEndsAMustCompleteRead) {
+  REFERENCE **list = make_list({"alpha", "beta"});
+  probe_action = [](WINDOW *, int, unsigned char) { quit_info_immediately = 1; };
+  bind_in_echo_area("\x0f", &probe);
+  // Text that names no candidate is no answer once the session quits.
+  EXPECT_EQ("", read("zz\x0f", list));
+  quit_info_immediately = 0;
+  EXPECT_EQ("alpha", read("al\x0f", list));
+  bind_in_echo_area("\x0f", nullptr);
+  info_free_references(list);
 }
 
 }  // namespace
