@@ -10,7 +10,6 @@
 #include "filesys.h"
 #include "nodes.h"
 #include "search.h"
-#include "tilde.h"
 #include "xalloc.h"
 
 namespace {
@@ -29,21 +28,6 @@ const char kMenuMarker[] = "\n* Menu:";
 
 bool is_blank_or_newline(char c) {
   return c == ' ' || c == '\t' || c == '\n';
-}
-
-// The search-path element (tilde-expanded) joined to name. An empty element
-// stands for the root directory, as it does when Info files are looked up.
-std::string path_in_element(const char *element, const char *name) {
-  std::string path;
-  if (element[0] == '~') {
-    char *expanded = tilde_expand_word(element);
-    path = expanded;
-    free(expanded);
-  } else {
-    path = element;
-  }
-  if (path.empty() || path.back() != '/') path += '/';
-  return path + name;
 }
 
 // Offset just past the first menu marker of fb's text, or -1.
@@ -137,7 +121,8 @@ void maybe_build_dir_node(const char *dirname) {
   uint32_t idx = 0;
   while (char *element = extract_colon_unit(infopath, &idx)) {
     for (const char *name : dirs_to_add) {
-      std::string path = path_in_element(element, name);
+      // An empty element stands for the root directory, as in file lookups.
+      std::string path = path_element_join(element, name);
       struct stat info;
       if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !new_dir_file_p(&info))
         continue;

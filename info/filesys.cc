@@ -43,6 +43,19 @@ const char default_infopath[] =
 void (*filesys_show_notice)(const char *text) = nullptr;
 void (*filesys_remove_notice)() = nullptr;
 
+std::string path_element_join(const char *element, const char *name) {
+  std::string path;
+  if (element[0] == '~') {
+    char *expanded = tilde_expand_word(element);
+    path = expanded;
+    free(expanded);
+  } else {
+    path = element;
+  }
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + name;
+}
+
 namespace {
 
 // The names located so far and their full paths (both owned).
@@ -79,18 +92,8 @@ char *file_in_path(const char *name, const char *path) {
   if (!*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return nullptr;
   uint32_t idx = 0;
   while (char *elem = extract_colon_unit(path, &idx)) {
-    std::string dir;
-    if (elem[0] == '~') {
-      char *expanded = tilde_expand_word(elem);
-      dir = expanded;
-      free(expanded);
-    } else {
-      dir = elem;
-    }
+    std::string candidate = path_element_join(elem, name);
     free(elem);
-    std::string candidate = dir;
-    if (candidate.empty() || candidate.back() != '/') candidate += '/';
-    candidate += name;
     for (int s = 0; info_suffixes[s]; s++) {
       std::string attempt = candidate + info_suffixes[s];
       struct stat st;
