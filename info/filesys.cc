@@ -18,6 +18,7 @@
 #include "shell-quote.h"
 #include "tag.h"
 #include "tilde.h"
+#include "window.h"
 #include "xalloc.h"
 
 char *infopath = nullptr;
@@ -40,8 +41,14 @@ const char default_infopath[] =
     "/usr/moth/lib/wordmill/info:/usr/local/moth/lib/wordmill/info:"
     "/usr/local/lib/wordmill/info:/usr/local/wordmill/info";
 
-void (*filesys_show_notice)(const char *text) = nullptr;
-void (*filesys_remove_notice)() = nullptr;
+namespace {
+void echo_area_notice(const char *text) {
+  message_in_echo_area("%s", text);
+}
+}  // namespace
+
+void (*filesys_show_notice)(const char *text) = echo_area_notice;
+void (*filesys_remove_notice)() = unmessage_in_echo_area;
 
 std::string path_element_join(const char *element, const char *name) {
   std::string path;
@@ -447,6 +454,9 @@ int is_dir_name(const char *filename) {
     }
     return v;
   }();
+  // Every candidate begins with "d", and no other character folds to it:
+  // most names are told apart without decoding them.
+  if (filename[0] != 'd' && filename[0] != 'D') return 0;
   for (const std::string &name : names)
     if (mbscasecmp(filename, name.c_str()) == 0) return 1;
   return 0;

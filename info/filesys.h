@@ -36,7 +36,8 @@ extern const COMPRESSION_ALIST compress_suffixes[];
 extern int filesys_error_number;
 
 // The echo-area notice shown while a decompressor runs, once the windows
-// exist; the echo area installs these (null: no notice is shown).
+// exist: by default the echo area's message on top and its removal (null:
+// no notice is shown).
 extern void (*filesys_show_notice)(const char *text);
 extern void (*filesys_remove_notice)();
 

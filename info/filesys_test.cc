@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -288,6 +289,38 @@ TEST(Read, DamagedCompressedFileGivesItsText) {
   free(got);
 }
 
+void on_alarm(int) {}
+
+TEST(Read, InterruptedReadsAreRetried) {
+  // A slow "gzip" found first on PATH; timer signals without SA_RESTART
+  // interrupt the reads of its output.
+  TempDir t;
+  t.write("gzip", "#!/bin/sh\nsleep 0.3\nprintf 'slow text'\n");
+  ASSERT_EQ(0, chmod(t.path("gzip").c_str(), 0755));
+  t.write("slow.gz", "x");
+  const char *saved = getenv("PATH");
+  std::string old = saved ? saved : "/usr/bin:/bin";
+  setenv("PATH", (t.dir() + ":" + old).c_str(), 1);
+  struct sigaction sa = {};
+  sa.sa_handler = on_alarm;
+  sigemptyset(&sa.sa_mask);
+  struct sigaction prev;
+  sigaction(SIGALRM, &sa, &prev);
+  struct itimerval every {
+    {0, 20000}, { 0, 20000 }
+  };
+  setitimer(ITIMER_REAL, &every, nullptr);
+  int64_t len = -1;
+  char *got = filesys_read_compressed(t.path("slow.gz").c_str(), &len);
+  struct itimerval off {};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &prev, nullptr);
+  setenv("PATH", old.c_str(), 1);
+  ASSERT_NE(nullptr, got);
+  EXPECT_EQ("slow text", std::string(got, len));
+  free(got);
+}
+
 std::vector<std::string> notices;
 void record_show(const char *text) {
   notices.push_back(text);
@@ -301,6 +334,8 @@ TEST(Read, DecompressionNoticeIsAlwaysTakenDown) {
   t.write("plain", "text");
   run("gzip -c '" + t.path("plain") + "' > '" + t.path("n.gz") + "'");
   info_windows_initialized_p = 1;
+  auto saved_show = filesys_show_notice;
+  auto saved_remove = filesys_remove_notice;
   filesys_show_notice = record_show;
   filesys_remove_notice = record_remove;
   int64_t len;
@@ -320,8 +355,8 @@ TEST(Read, DecompressionNoticeIsAlwaysTakenDown) {
   ASSERT_EQ(2u, notices.size());
   EXPECT_EQ("<removed>", notices[1]);
   info_windows_initialized_p = 0;
-  filesys_show_notice = nullptr;
-  filesys_remove_notice = nullptr;
+  filesys_show_notice = saved_show;
+  filesys_remove_notice = saved_remove;
 }
 
 }  // namespace

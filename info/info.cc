@@ -87,16 +87,37 @@ void init_messages() {
 
 // Error reports.
 
+namespace {
+
+// Writes a whole report to standard error in one call, retrying short and
+// interrupted writes.
+void write_report(const char *text, size_t len) {
+  fflush(stderr);
+  while (len > 0) {
+    ssize_t n = write(STDERR_FILENO, text, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
 void vinfo_error(const char *format, va_list ap) {
   info_error_was_printed = 1;
   // Once the windows exist (and while display is not inhibited) reports go
   // to the echo area, as a notice after the input while a line is read;
   // those branches arrive with the echo area. Until then every report goes
   // to standard error.
-  fprintf(stderr, "%s: ", program_name);
-  vfprintf(stderr, format, ap);
-  fputc('\n', stderr);
-  fflush(stderr);
+  // One write per report: a run that writes thousands of nodes reports each.
+  TEXT_BUFFER line;
+  text_buffer_init(&line);
+  text_buffer_printf(&line, "%s: ", program_name);
+  text_buffer_vprintf(&line, format, ap);
+  text_buffer_add_char(&line, '\n');
+  write_report(line.base, line.used);
+  text_buffer_free(&line);
 }
 
 void info_error(const char *format, ...) {
@@ -109,9 +130,12 @@ void info_error(const char *format, ...) {
 void show_error_node(NODE *node) {
   info_error_was_printed = 1;
   // With windows the node goes into the echo area (arrives with it).
-  fprintf(stderr, "%s: ", program_name);
-  fwrite(node->contents, 1, static_cast<size_t>(node->nodelen), stderr);
-  fflush(stderr);
+  TEXT_BUFFER line;
+  text_buffer_init(&line);
+  text_buffer_printf(&line, "%s: ", program_name);
+  text_buffer_add_string(&line, node->contents, static_cast<size_t>(node->nodelen));
+  write_report(line.base, line.used);
+  text_buffer_free(&line);
 }
 
 void add_file_directory_to_path(const char *filename) {
@@ -158,8 +182,10 @@ void dump_one_node(const char *filename, const char *nodename, FILE *stream, int
     free(node);
     return;
   }
+  // Looked up once: a run may write thousands of nodes.
+  static const char *writing = _("Writing node %s...");
   char *rep = node_printed_rep(node);
-  info_error(_("Writing node %s..."), rep);
+  info_error(writing, rep);
   free(rep);
   if (write_node_to_stream(node, stream) != 0) {
     dump_write_error = errno ? errno : EIO;
@@ -172,9 +198,15 @@ void dump_one_node(const char *filename, const char *nodename, FILE *stream, int
 
 // Opens the output; null (reported) when it cannot be created.
 FILE *open_output(const char *output_filename) {
-  if (strcmp(output_filename, "-") == 0) return stdout;
-  FILE *f = fopen(output_filename, "w");
-  if (!f) info_error(_("Could not create output file `%s'."), output_filename);
+  FILE *f = strcmp(output_filename, "-") == 0 ? stdout : fopen(output_filename, "w");
+  if (!f) {
+    info_error(_("Could not create output file `%s'."), output_filename);
+    return nullptr;
+  }
+  // Nodes are a few kilobytes each: a large buffer saves most write calls.
+  // It lives as long as the program, since standard output keeps it.
+  static std::vector<char> buffer(1 << 16);
+  setvbuf(f, buffer.data(), _IOFBF, buffer.size());
   return f;
 }
 
@@ -569,7 +601,6 @@ int info_main(int argc, char **argv) {
     args[0] = xstrdup("readerguide");
   NODE *err_node = nullptr;
   NODE *node = info_follow_menus(initial, args, &err_node);
-  if (!node) node = initial;
 
   if (print_where_p) {
     const char *where = nullptr;

@@ -41,32 +41,38 @@ inline unsigned char other_case(unsigned char c) {
   return static_cast<unsigned char>(tolower(c));
 }
 
-// Literal pattern prepared for one search: its bytes and their other case.
+// Literal pattern prepared for one search: its bytes and, when case is
+// folded, the byte that matches each besides itself.
 struct Pattern {
   const unsigned char *bytes;
   size_t len;
-  bool fold;
+  std::string alt;  // empty unless folding
 
   bool matches_at(const char *text) const {
     const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
     for (size_t i = 0; i < len; i++) {
       if (t[i] == bytes[i]) continue;
-      if (!fold || t[i] != other_case(bytes[i])) return false;
+      if (alt.empty() || t[i] != static_cast<unsigned char>(alt[i])) return false;
     }
     return true;
   }
 };
 
 Pattern make_pattern(const char *string, uint32_t flags) {
-  return Pattern{reinterpret_cast<const unsigned char *>(string), strlen(string),
-                 (flags & SB_FOLD_CASE) != 0};
+  Pattern p{reinterpret_cast<const unsigned char *>(string), strlen(string), {}};
+  if (flags & SB_FOLD_CASE) {
+    p.alt.resize(p.len);
+    for (size_t i = 0; i < p.len; i++)
+      p.alt[i] = static_cast<char>(other_case(p.bytes[i]));
+  }
+  return p;
 }
 
 // Offset of the first match of p starting in [from, last], or -1.
 int64_t find_forward(const char *text, const Pattern &p, int64_t from, int64_t last) {
   if (from > last) return -1;
   unsigned char first = p.bytes[0];
-  unsigned char alt = p.fold ? other_case(first) : first;
+  unsigned char alt = p.alt.empty() ? first : static_cast<unsigned char>(p.alt[0]);
   if (alt == first) {
     // A first byte without another case lets memchr skip between candidates.
     const char *pos = text + from;
