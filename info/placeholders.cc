@@ -142,3 +142,8 @@ PLACEHOLDER(select_visited_node)
 PLACEHOLDER(info_show_footnotes)
 PLACEHOLDER(describe_variable)
 PLACEHOLDER(set_variable)
+
+// The window histories, until the session unit that keeps them defines them:
+// none exist yet.
+#include "session.h"
+INFO_WINDOW **info_windows = nullptr;
