@@ -1,7 +1,7 @@
 #include "man.h"
 
 #include <fcntl.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,7 +61,7 @@ constexpr int kManpageWaitSeconds = 15;
 // reaps it (and no other child) and records its status.
 volatile sig_atomic_t man_child_pid = 0;
 volatile sig_atomic_t man_child_reaped = 0;
-int man_child_status = 0;
+volatile sig_atomic_t man_child_status = 0;
 
 // Capacity of the pseudo-file's text. The text grows by doubling, so that
 // appending a page seldom moves it; a text that moves is retired, since
@@ -74,21 +74,15 @@ int64_t now_ms() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// Waits until fd is readable, at most the man program's silence limit;
-// false on time-out or error. A signal (the child's exit) does not cut the
-// wait short.
+// Waits until fd is readable (or at its end), at most the man program's
+// silence limit; false on time-out or error. A signal (the child's exit)
+// does not cut the wait short.
 bool wait_readable(int fd) {
   int64_t deadline = now_ms() + kManpageWaitSeconds * 1000;
   for (;;) {
     int64_t left = deadline - now_ms();
-    if (left < 0) left = 0;
-    struct timeval tv;
-    tv.tv_sec = static_cast<time_t>(left / 1000);
-    tv.tv_usec = static_cast<suseconds_t>((left % 1000) * 1000);
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd, &set);
-    int ready = select(fd + 1, &set, nullptr, nullptr, &tv);
+    struct pollfd p = {fd, POLLIN, 0};
+    int ready = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
     if (ready > 0) return true;
     if (ready == 0 || errno != EINTR) return false;
   }
@@ -171,8 +165,8 @@ char *run_formatter() {
                         manpage_pagename, nullptr};
   int fds[2];
   if (pipe(fds) != 0) return nullptr;
-  struct sigaction reaper {
-  }, previous{};
+  struct sigaction reaper = {};
+  struct sigaction previous = {};
   reaper.sa_handler = reap_children;
   sigemptyset(&reaper.sa_mask);
   reaper.sa_flags = SA_RESTART;
@@ -209,6 +203,8 @@ char *run_formatter() {
     close(STDOUT_FILENO);
     _exit(0);
   }
+  // Set from both sides, so that the group exists whichever runs first.
+  setpgid(pid, pid);
   man_child_pid = pid;
   close(fds[1]);
   bool timed_out = false;
