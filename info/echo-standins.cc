@@ -12,7 +12,6 @@
 [[gnu::weak]] COMMAND_FUNCTION *ea_last_executed_command = nullptr;
 [[gnu::weak]] int info_explicit_arg = 0;
 [[gnu::weak]] FILE *info_input_stream = nullptr;
-[[gnu::weak]] INFO_WINDOW **info_windows = nullptr;
 [[gnu::weak]] int info_windows_index = 0;
 [[gnu::weak]] void info_clear_pending_input() {}
 [[gnu::weak]] int info_get_key_from_typeahead(unsigned char *) {

@@ -50,6 +50,19 @@ void echo_area_notice(const char *text) {
 void (*filesys_show_notice)(const char *text) = echo_area_notice;
 void (*filesys_remove_notice)() = unmessage_in_echo_area;
 
+std::string path_element_join(const char *element, const char *name) {
+  std::string path;
+  if (element[0] == '~') {
+    char *expanded = tilde_expand_word(element);
+    path = expanded;
+    free(expanded);
+  } else {
+    path = element;
+  }
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + name;
+}
+
 namespace {
 
 // The names located so far and their full paths (both owned).
@@ -86,18 +99,8 @@ char *file_in_path(const char *name, const char *path) {
   if (!*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return nullptr;
   uint32_t idx = 0;
   while (char *elem = extract_colon_unit(path, &idx)) {
-    std::string dir;
-    if (elem[0] == '~') {
-      char *expanded = tilde_expand_word(elem);
-      dir = expanded;
-      free(expanded);
-    } else {
-      dir = elem;
-    }
+    std::string candidate = path_element_join(elem, name);
     free(elem);
-    std::string candidate = dir;
-    if (candidate.empty() || candidate.back() != '/') candidate += '/';
-    candidate += name;
     for (int s = 0; info_suffixes[s]; s++) {
       std::string attempt = candidate + info_suffixes[s];
       struct stat st;

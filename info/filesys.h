@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <string>
 
 // The search path: directories separated by ":"; null until set.
 extern char *infopath;
@@ -47,6 +48,9 @@ const char *info_find_fullpath(const char *name);
 char *info_file_in_path(const char *name, const char *path);
 // info_file_in_path of the last component of an absolute path in its directory.
 char *info_absolute_file(const char *path);
+// The ":"-list element (tilde-expanded when it starts with "~"), a "/"
+// unless it ends with one, and name; an empty element stands for the root.
+std::string path_element_join(const char *element, const char *name);
 // New copy of the ":"-list element at *idx, *idx moved past the ":"; null at the end.
 char *extract_colon_unit(const char *list, uint32_t *idx);
 // The cached full path of name, or null.

@@ -637,6 +637,10 @@ void forget_info_file(const char *filename) {
   }
 }
 
+void info_retire_memory(void *p) {
+  retire(p);
+}
+
 void free_info_tag(TAG *tag) {
   free(tag->nodename);
   free(tag);

@@ -106,6 +106,9 @@ void remember_info_file(FILE_BUFFER *fb);
 // the table and gives up its names, text, tags and subfiles. Their memory is
 // retired, not freed, since nodes handed out may still point into it.
 void forget_info_file(const char *filename);
+// Keeps p (a text, name or record that nodes handed out may still point
+// into) for the rest of the run instead of freeing it; null is ignored.
+void info_retire_memory(void *p);
 // Frees every TAG, the tags array, every subfile path and the subfiles array.
 void free_file_buffer_tags(FILE_BUFFER *fb);
 // Frees a TAG and its name.

@@ -113,3 +113,8 @@ PLACEHOLDER(info_virtual_index)
 PLACEHOLDER(list_visited_nodes)
 PLACEHOLDER(select_visited_node)
 PLACEHOLDER(info_show_footnotes)
+
+// The window histories, until the session unit that keeps them defines them:
+// none exist yet.
+#include "session.h"
+INFO_WINDOW **info_windows = nullptr;

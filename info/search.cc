@@ -1,9 +1,18 @@
 #include "search.h"
 
-#include <cctype>
-#include <cstring>
-#include <string>
+#include <regex.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "i18n.h"
+#include "info.h"
 #include "nodes.h"
 #include "xalloc.h"
 
@@ -256,4 +265,138 @@ int64_t find_node_in_binding(const char *nodename, const SEARCH_BINDING *binding
     if (static_cast<size_t>(len) == namelen && memcmp(name, nodename, namelen) == 0) return sep;
     b.start = name - b.buffer;
   }
+}
+
+// Regular-expression search.
+
+namespace {
+
+// The compiled expression held between calls, with the pattern (as passed
+// in) and the case rule it was compiled for; held_pattern is null when
+// nothing is held.
+char *held_pattern = nullptr;
+uint32_t held_fold = 0;
+regex_t held_regex;
+
+// Every match of the held expression in the range [cached_lo, cached_hi] of
+// cached_text, in ascending order and without overlap: stepping from match to
+// match in a node reads this table instead of matching again.
+struct Match {
+  int64_t start;
+  int64_t end;  // just past the match
+};
+const char *cached_text = nullptr;
+int64_t cached_lo = 0;
+int64_t cached_hi = 0;
+std::vector<Match> match_table;
+
+// The pattern with a backslash before "n" or "t" turned into a newline or a
+// tab; every other backslash reaches the compiler with what follows it.
+std::string translate_escapes(const char *pattern) {
+  std::string out;
+  for (const char *p = pattern; *p; p++) {
+    if (*p != '\\' || !p[1]) {
+      out += *p;
+      continue;
+    }
+    p++;
+    if (*p == 'n')
+      out += '\n';
+    else if (*p == 't')
+      out += '\t';
+    else {
+      out += '\\';
+      out += *p;
+    }
+  }
+  return out;
+}
+
+// Makes the held expression the one for pattern and fold; false (after the
+// report) when it does not compile.
+bool hold_expression(const char *pattern, uint32_t fold) {
+  if (held_pattern && held_fold == fold && strcmp(held_pattern, pattern) == 0) return true;
+  cached_text = nullptr;
+  if (held_pattern) {
+    free(held_pattern);
+    held_pattern = nullptr;
+    regfree(&held_regex);
+  }
+  held_fold = fold;
+  std::string translated = translate_escapes(pattern);
+  int cflags = REG_EXTENDED | REG_NEWLINE | (fold ? REG_ICASE : 0);
+  int err = regcomp(&held_regex, translated.c_str(), cflags);
+  if (err != 0) {
+    size_t len = regerror(err, &held_regex, nullptr, 0);
+    std::string message(len, '\0');
+    regerror(err, &held_regex, message.data(), len);
+    message.resize(strlen(message.c_str()));
+    info_error(_("regexp error: %s"), message.c_str());
+    return false;
+  }
+  held_pattern = xstrdup(pattern);
+  return true;
+}
+
+// Collects every match of the held expression in [lo, hi] of text. The
+// matcher is given the exact extent of each try (so no match runs past hi
+// and nothing measures the rest of the text again at every match), and the
+// byte it starts at counts as the beginning of a line.
+void build_match_table(const char *text, int64_t lo, int64_t hi) {
+  cached_text = text;
+  cached_lo = lo;
+  cached_hi = hi;
+  match_table.clear();
+  const int64_t max_extent = std::numeric_limits<regoff_t>::max();
+  int64_t pos = lo;
+  while (pos <= hi) {
+    regmatch_t m;
+    m.rm_so = 0;
+    m.rm_eo = static_cast<regoff_t>(std::min(hi - pos, max_extent));
+    if (regexec(&held_regex, text + pos, 1, &m, REG_STARTEND) != 0) break;
+    int64_t start = pos + m.rm_so;
+    int64_t end = pos + m.rm_eo;
+    if (end == pos) {
+      pos++;  // an empty match where the try began
+      continue;
+    }
+    match_table.push_back(Match{start, end});
+    pos = end;
+  }
+}
+
+}  // namespace
+
+int regexp_search(const char *regexp, const SEARCH_BINDING *binding, int64_t *poff,
+                  SEARCH_BINDING *pret) {
+  if (!hold_expression(regexp, binding->flags & SB_FOLD_CASE)) return 2;
+  bool backward = binding->end < binding->start;
+  int64_t lo = std::max<int64_t>(0, backward ? binding->end : binding->start);
+  int64_t hi = backward ? binding->start : binding->end;
+  // The table serves every search of a range that it covers; another text,
+  // or a range reaching past the one it was built for, builds it anew.
+  if (cached_text != binding->buffer || lo < cached_lo || hi > cached_hi)
+    build_match_table(binding->buffer, lo, hi);
+
+  const Match *found = nullptr;
+  if (backward) {
+    // The last match starting at or before start (it may run past it).
+    auto it = std::upper_bound(match_table.begin(), match_table.end(), binding->start,
+                               [](int64_t off, const Match &m) { return off < m.start; });
+    if (it != match_table.begin() && std::prev(it)->start >= lo) found = &*std::prev(it);
+    if (found) *poff = found->start;
+  } else {
+    auto it = std::lower_bound(match_table.begin(), match_table.end(), binding->start,
+                               [](const Match &m, int64_t off) { return m.start < off; });
+    if (it != match_table.end() && it->end <= hi) found = &*it;
+    if (found) *poff = (binding->flags & SB_FAR_END) ? found->end : found->start;
+  }
+  if (!found) return 1;
+  if (pret) {
+    pret->buffer = binding->buffer;
+    pret->flags = binding->flags;
+    pret->start = found->start;
+    pret->end = found->end;
+  }
+  return 0;
 }
