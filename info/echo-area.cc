@@ -192,6 +192,9 @@ void begin_read(WINDOW *window, const char *prompt) {
   echo_area_initialize_node();
   remember_calling_window(window);
   info_aborted_echo_area = 0;
+  // "The previous command" of a completion or yank is one of this read's:
+  // a nested read does not continue the outer read's completion.
+  ea_last_executed_command = nullptr;
 }
 
 // Word motion over bytes that the locale calls letters or digits.

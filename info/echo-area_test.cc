@@ -629,6 +629,11 @@ TEST_F(Reads, NestedReadRestoresTheOuterOne) {
   // C-u M-x echo-area-forward RET: the count reaches the command, which
   // moves point in the outer read's line.
   EXPECT_EQ("abcdXef", read("abcdef\x01\x15\033xecho-area-forward\rX\r"));
+  // The nested read's first TAB completes (echo-area-k to echo-area-kill-):
+  // it does not follow the outer read's TAB. Then the killed text is yanked.
+  REFERENCE **list = make_list({"alpha", "beta"});
+  EXPECT_EQ("alphaX", read("a\t\x01\033xecho-area-k\tline\r\x19X\r", list, 0));
+  info_free_references(list);
   // An aborted nested read leaves the outer line, prompt and point as they
   // were (C-o feeds the keys after each C-g).
   bind_in_echo_area("\x0f", &loop_test::next_part_command);
@@ -649,7 +654,9 @@ TEST_F(Reads, NestedListingKeepsTheOuterWindow) {
   bind_in_echo_area("\x0f", &probe);  // C-o
   // The outer read lists, a nested read lists and ends with an empty answer,
   // the outer read still has its window, then it ends and the window goes.
-  EXPECT_EQ("beta", read("?\033xecho-area-y?\x01\x0b\r\x0f" "b\r", outer));
+  EXPECT_EQ("beta", read("?\033xecho-area-y?\x01\x0b\r\x0f"
+                         "b\r",
+                         outer));
   EXPECT_EQ(std::vector<bool>{true}, window_seen);
   EXPECT_EQ(nullptr, windows->next);
   EXPECT_EQ(&node, windows->node);
