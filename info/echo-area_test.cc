@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,19 @@ TEST_F(EchoArea, RingKeepsTheLastFifteenKills) {
   run(ea_forward);
   run(ea_yank_pop);  // not after a yank: nothing
   EXPECT_EQ("k16", text());
+  // A kill made after yank-pops moved the current entry still replaces the
+  // oldest entry (k2), not the one after the current.
+  start("", "");
+  run(ea_yank);
+  run(ea_yank_pop);
+  EXPECT_EQ("k15", text());
+  start("", "k17");
+  run(ea_backward_kill_line);
+  std::vector<std::string> held = ring();
+  EXPECT_EQ(15u, held.size());
+  EXPECT_EQ(0, std::count(held.begin(), held.end(), "k2"));
+  EXPECT_EQ(1, std::count(held.begin(), held.end(), "k16"));
+  EXPECT_EQ(1, std::count(held.begin(), held.end(), "k17"));
 }
 
 TEST_F(EchoArea, NoticesFollowTheTextAndLeaveItAsItWas) {
@@ -570,6 +584,9 @@ TEST_F(Reads, PlainAnswers) {
   EXPECT_EQ("(null)", read("\a"));
   EXPECT_EQ("ab", read("abc\x02\x04\r"));  // C-b C-d
   EXPECT_EQ("x y", read("x y\r"));         // a blank is text when nothing completes
+  // An abort command run outside a read does not end the next read.
+  ea_abort(windows, 1, 0);
+  EXPECT_EQ("abc", read("abc\r"));
 }
 
 TEST_F(Reads, CompletingAnswers) {
