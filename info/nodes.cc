@@ -331,6 +331,15 @@ int64_t adjust_nodestart(NODE *node, char *text, int64_t size, int64_t pos, int6
 
 NODE *node_of_tag(FILE_BUFFER *fb, int64_t index);
 
+// The file holding a node (a subfile, or a text dropped and read again)
+// could not be read. When its decompressor failed, the file is damaged:
+// that is kept for the caller to report instead of a node that is missing.
+NODE *holder_failed(const char *filename) {
+  if (filesys_error_number == FILESYS_DECOMPRESSOR_FAILED)
+    info_recent_file_error = filesys_error_string(filename, filesys_error_number);
+  return nullptr;
+}
+
 // The node that holds the anchor at position index of fb's tags, with its
 // point on the anchored spot. The anchor's own entry is the starting point,
 // so an anchor of a split document never resolves through another subfile's
@@ -359,10 +368,10 @@ NODE *node_of_tag(FILE_BUFFER *fb, int64_t index) {
   FILE_BUFFER *holder = fb;
   if (!fb->fullpath || strcmp(tag->filename, fb->fullpath) != 0) {
     holder = info_find_file_internal(tag->filename, 0);
-    if (!holder) return nullptr;
+    if (!holder) return holder_failed(tag->filename);
   }
   if (!holder->contents) info_reload_file_buffer_contents(holder);
-  if (!holder->contents) return nullptr;
+  if (!holder->contents) return holder_failed(tag->filename);
   int64_t size = holder->filesize;
   int64_t pos = tag->nodestart;
   if (pos < 0 || pos >= size) return nullptr;
