@@ -31,6 +31,7 @@ static size_t parsed_filename_size = 0;
 static size_t parsed_nodename_size = 0;
 
 int strict_node_location_p = 0;
+int info_trust_loaded_files_p = 0;
 
 namespace {
 
@@ -750,14 +751,16 @@ FILE_BUFFER *info_find_file_internal(const char *filename, int get_tags) {
                     strcmp(filename, filename_non_directory(fb->fullpath)) == 0);
       if (!match) continue;
       if (is_dir_name(filename_non_directory(filename)) || (fb->flags & NF_MANPAGE)) return fb;
-      struct stat st;
-      if (stat(fb->fullpath, &st) != 0) {
-        filesys_error_number = errno;
-        return nullptr;
-      }
-      if (st.st_size != fb->stat.st_size || st.st_mtime != fb->stat.st_mtime) {
-        forget_file_buffer_at(i);
-        break;
+      if (!info_trust_loaded_files_p) {
+        struct stat st;
+        if (stat(fb->fullpath, &st) != 0) {
+          filesys_error_number = errno;
+          return nullptr;
+        }
+        if (st.st_size != fb->stat.st_size || st.st_mtime != fb->stat.st_mtime) {
+          forget_file_buffer_at(i);
+          break;
+        }
       }
       if (!fb->contents) info_reload_file_buffer_contents(fb);
       if (!fb->contents) return nullptr;

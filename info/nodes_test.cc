@@ -343,8 +343,21 @@ TEST_F(NodesTest, StaleBufferIsReloadedAndTheOldTextStaysValid) {
   for (FILE_BUFFER **f = info_loaded_files; *f; f++)
     count += (*f)->fullpath && path == (*f)->fullpath;
   EXPECT_EQ(1, count);
+  // While the loaded files are trusted (nodes are written out), the file is
+  // used as it was read; afterwards the change on disk is seen again.
+  tmp.write("stale.info", assemble("", {node_text("Top", "a third text, longer still")}));
+  info_trust_loaded_files_p = 1;
+  NODE *trusted = get("stale.info", "Top");
+  info_trust_loaded_files_p = 0;
+  ASSERT_NE(nullptr, trusted);
+  EXPECT_EQ(node_text("Top", "the new, longer text"), node_body(trusted));
+  NODE *third = get("stale.info", "Top");
+  ASSERT_NE(nullptr, third);
+  EXPECT_EQ(node_text("Top", "a third text, longer still"), node_body(third));
   free(old);
   free(fresh);
+  free(trusted);
+  free(third);
 }
 
 TEST_F(NodesTest, RebuiltTagsLeaveHeldNamesValid) {
