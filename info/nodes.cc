@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,17 +45,26 @@ void retire(void *p) {
 
 // An index by name beside a buffer's tags: the position of the first tag of
 // each name, so that a lookup is no linear walk. It remembers which tags
-// array it was built for and is rebuilt when that changes.
+// array it was built for and is rebuilt when that changes; giving up the
+// tags drops it. The table is open addressing over tag positions (plus 1, 0
+// marking an empty slot), so that building it allocates once.
 struct TagIndex {
   TAG **tags = nullptr;
   int32_t slots = 0;
   size_t count = 0;
-  std::unordered_map<std::string_view, size_t> first;
+  std::vector<uint32_t> table;  // a power of two, at least twice count
 };
 std::unordered_map<const FILE_BUFFER *, TagIndex> tag_indices;
 
 // Small tables are walked; the index pays off beyond this many tags.
 constexpr size_t kIndexThreshold = 16;
+
+size_t name_hash(const char *name) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; p++)
+    h = (h ^ *p) * 1099511628211ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
 
 bool index_is_current(const TagIndex &ix, const FILE_BUFFER *fb) {
   if (ix.tags != fb->tags || ix.slots != fb->tags_slots) return false;
@@ -64,14 +72,30 @@ bool index_is_current(const TagIndex &ix, const FILE_BUFFER *fb) {
   return fb->tags[ix.count - 1] != nullptr && fb->tags[ix.count] == nullptr;
 }
 
+// The slot of ix that holds name, or the empty slot where it would go.
+size_t index_slot(const TagIndex &ix, const FILE_BUFFER *fb, const char *name) {
+  const size_t mask = ix.table.size() - 1;
+  size_t h = name_hash(name) & mask;
+  while (ix.table[h] != 0 && strcmp(fb->tags[ix.table[h] - 1]->nodename, name) != 0)
+    h = (h + 1) & mask;
+  return h;
+}
+
 void build_index(TagIndex &ix, const FILE_BUFFER *fb) {
   ix.tags = fb->tags;
   ix.slots = fb->tags_slots;
-  ix.first.clear();
-  size_t i = 0;
-  for (; fb->tags[i]; i++)
-    ix.first.emplace(fb->tags[i]->nodename, i);
-  ix.count = i;
+  size_t n = 0;
+  while (fb->tags[n])
+    n++;
+  ix.count = n;
+  size_t size = 16;
+  while (size < 2 * n)
+    size *= 2;
+  ix.table.assign(size, 0);
+  for (size_t i = 0; i < n; i++) {
+    size_t h = index_slot(ix, fb, fb->tags[i]->nodename);
+    if (ix.table[h] == 0) ix.table[h] = static_cast<uint32_t>(i + 1);
+  }
 }
 
 // Position of the first tag of fb named exactly name, or -1.
@@ -87,13 +111,8 @@ int64_t find_tag(const FILE_BUFFER *fb, const char *name) {
   }
   TagIndex &ix = it->second;
   if (!index_is_current(ix, fb)) build_index(ix, fb);
-  auto hit = ix.first.find(name);
-  if (hit != ix.first.end() && strcmp(fb->tags[hit->second]->nodename, name) != 0) {
-    // A name changed in place: the index no longer tells the truth.
-    build_index(ix, fb);
-    hit = ix.first.find(name);
-  }
-  return hit == ix.first.end() ? -1 : static_cast<int64_t>(hit->second);
+  uint32_t hit = ix.table[index_slot(ix, fb, name)];
+  return hit == 0 ? -1 : static_cast<int64_t>(hit) - 1;
 }
 
 void forget_tag_index(const FILE_BUFFER *fb) {
@@ -184,7 +203,8 @@ void get_nodes_of_tags_table(FILE_BUFFER *fb, const SEARCH_BINDING *r) {
       SEARCH_BINDING at{text, cursor, fb->filesize, SB_FOLD_CASE};
       if (looking_at("(Indirect)", &at)) continue;
     }
-    int64_t label = string_in_line("Node:", line);
+    // Most lines begin with the label, where the search would find it first.
+    int64_t label = strncmp(line, "Node:", 5) == 0 ? 5 : string_in_line("Node:", line);
     bool anchor = false;
     if (label < 0) {
       label = string_in_line("Ref:", line);

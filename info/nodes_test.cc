@@ -374,11 +374,17 @@ TEST_F(NodesTest, RebuiltTagsLeaveHeldNamesValid) {
   ASSERT_NE(nullptr, fb);
   build_tags_and_nodes(fb);
   EXPECT_STREQ("Same", same->nodename);
-  NODE *n39 = get("many.info", "N39");
-  ASSERT_NE(nullptr, n39);
-  EXPECT_EQ(node_text("N39", "b"), node_body(n39));
+  // Past the first few tags the lookup goes through the index by name.
+  for (int i = 0; i < 40; i++) {
+    std::string name = "N" + std::to_string(i);
+    NODE *n = get("many.info", name.c_str());
+    ASSERT_NE(nullptr, n) << name;
+    EXPECT_EQ(node_text(name, "b"), node_body(n));
+    free(n);
+  }
+  EXPECT_EQ(nullptr, get("many.info", "N40"));
+  EXPECT_EQ(nullptr, get("many.info", "n39"));
   free(same);
-  free(n39);
 }
 
 TEST_F(NodesTest, AbsurdPositionsAreNotFound) {

@@ -24,9 +24,15 @@ SEARCH_BINDING *copy_binding(const SEARCH_BINDING *binding) {
 
 namespace {
 
+inline bool ascii_letter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // The byte that matches c besides c itself: its letter case swapped in the
-// locale's single-byte mapping (c itself when it has no other case).
+// locale's single-byte mapping (c itself when it has no other case). The
+// digits, punctuation, blanks and controls of ASCII have no case in any locale.
 inline unsigned char other_case(unsigned char c) {
+  if (c < 0x80 && !ascii_letter(c)) return c;
   int u = toupper(c);
   if (u != c) return static_cast<unsigned char>(u);
   return static_cast<unsigned char>(tolower(c));
@@ -36,9 +42,9 @@ inline unsigned char other_case(unsigned char c) {
 // skips with memchr to its rarest byte. Lower is rarer.
 int commonness(unsigned char c) {
   if (c == ' ') return 5;
-  if (islower(c)) return 4;
+  if (c >= 'a' && c <= 'z') return 4;
   if (c == '\n') return 3;
-  if (isupper(c) || isdigit(c) || c == '.' || c == ',') return 2;
+  if (ascii_letter(c) || (c >= '0' && c <= '9') || c == '.' || c == ',') return 2;
   return 1;
 }
 
