@@ -48,37 +48,34 @@ int commonness(unsigned char c) {
   return 1;
 }
 
-// Literal pattern prepared for one search: its bytes, when case is folded
-// the byte that matches each besides itself, and the anchor: the position of
-// the rarest byte that matches only itself (npos when every byte has another
-// case), which memchr can skip to.
+// Literal pattern prepared for one search: its bytes, whether case is
+// folded, and the anchor: the position of its rarest byte that matches only
+// itself (npos when there is none), which memchr can skip to. Folding, only
+// ASCII non-letters are sure to have no other case.
 struct Pattern {
   const unsigned char *bytes;
   size_t len;
-  std::string alt;  // empty unless folding
+  bool fold;
   size_t anchor;
 
   bool matches_at(const char *text) const {
     const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
     for (size_t i = 0; i < len; i++) {
       if (t[i] == bytes[i]) continue;
-      if (alt.empty() || t[i] != static_cast<unsigned char>(alt[i])) return false;
+      if (!fold || t[i] != other_case(bytes[i])) return false;
     }
     return true;
   }
 };
 
 Pattern make_pattern(const char *string, uint32_t flags) {
-  Pattern p{reinterpret_cast<const unsigned char *>(string), strlen(string), {}, std::string::npos};
-  if (flags & SB_FOLD_CASE) {
-    p.alt.resize(p.len);
-    for (size_t i = 0; i < p.len; i++)
-      p.alt[i] = static_cast<char>(other_case(p.bytes[i]));
-  }
+  Pattern p{reinterpret_cast<const unsigned char *>(string), strlen(string),
+            (flags & SB_FOLD_CASE) != 0, std::string::npos};
   int best = 0;
   for (size_t i = 0; i < p.len; i++) {
-    if (!p.alt.empty() && static_cast<unsigned char>(p.alt[i]) != p.bytes[i]) continue;
-    int rank = commonness(p.bytes[i]);
+    unsigned char c = p.bytes[i];
+    if (p.fold && (c >= 0x80 || ascii_letter(c))) continue;
+    int rank = commonness(c);
     if (p.anchor == std::string::npos || rank < best) {
       p.anchor = i;
       best = rank;
@@ -103,7 +100,7 @@ int64_t find_forward(const char *text, const Pattern &p, int64_t from, int64_t l
     return -1;
   }
   unsigned char first = p.bytes[0];
-  unsigned char alt = static_cast<unsigned char>(p.alt[0]);
+  unsigned char alt = other_case(first);
   for (int64_t i = from; i <= last; i++) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if ((c == first || c == alt) && p.matches_at(text + i)) return i;
