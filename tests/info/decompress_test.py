@@ -29,7 +29,7 @@ class DamagedCompressedFiles(SandboxTest):
             ("truncated.info.gz", gzip.compress(GOOD)[:-40], "gzip -d", "gzip"),
             ("corrupt.info.gz", corrupt(gzip.compress(GOOD)), "gzip -d", "gzip"),
             ("garbage.info.bz2", b"BZh9" + bytes(100), "bunzip2", "bunzip2"),
-            ("truncated.info.xz", lzma.compress(GOOD)[:-12] + b"\0" * 12, "unxz", "unxz"),
+            ("damaged.info.xz", lzma.compress(GOOD)[:-12] + b"\0" * 12, "unxz", "unxz"),
             ("garbage.info.lz", b"LZIP\x01" + bytes(100), "lzip -d", "lzip"),
         ]
         for name, data, command, program in cases:
