@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -171,6 +172,26 @@ int64_t get_node_length(const char *text, int64_t avail) {
   return ff ? ff - text : limit;
 }
 
+// The decimal number at text read as strtoll reads it (leading white space,
+// a sign, clamped to the range of the type), without its locale and base
+// handling: a large tag table has one on each of its thousands of lines.
+long long read_position(const char *text) {
+  const char *p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    p++;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') p++;
+  const unsigned long long limit =
+      negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
+  unsigned long long value = 0;
+  for (; *p >= '0' && *p <= '9'; p++) {
+    unsigned digit = static_cast<unsigned>(*p - '0');
+    value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+  }
+  if (!negative) return static_cast<long long>(value);
+  return value == limit ? LLONG_MIN : -static_cast<long long>(value);
+}
+
 int64_t count_tags(const FILE_BUFFER *fb) {
   int64_t n = 0;
   if (fb->tags)
@@ -220,7 +241,7 @@ void get_nodes_of_tags_table(FILE_BUFFER *fb, const SEARCH_BINDING *r) {
     }
     cursor = (line + label) - text;
     if (no_more_del) continue;
-    long long pos = strtoll(next_del + 1, nullptr, 10);
+    long long pos = read_position(next_del + 1);
     add_tag(fb, make_tag(fb->fullpath, name, next_del - name, pos, anchor ? 0 : -1), count);
     added++;
   }

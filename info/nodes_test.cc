@@ -115,7 +115,8 @@ TEST_F(NodesTest, TagTableExactAndRelocated) {
   std::string text = assemble(
       "pre\n",
       {node_text("Top", "top"), node_text("Far", pad + "far"), node_text("Moved", "moved")}, &pos);
-  text += tag_table(tag_line("Top", pos[0]) + tag_line("Far", pos[1]) +
+  // A position may have white space and a sign before it.
+  text += tag_table(tag_line("Top", pos[0]) + "Node: Far\x7f \t+" + std::to_string(pos[1]) + "\n" +
                     tag_line("Moved", pos[2] - 250));
   tmp.write("tags.info", text);
 
@@ -123,6 +124,11 @@ TEST_F(NodesTest, TagTableExactAndRelocated) {
   ASSERT_NE(nullptr, top);
   EXPECT_EQ(NF_TAG_TABLE, top->flags);
   EXPECT_EQ(node_text("Top", "top"), node_body(top));
+  NODE *far = get("tags.info", "Far");
+  ASSERT_NE(nullptr, far);
+  EXPECT_EQ(NF_TAG_TABLE, far->flags);
+  EXPECT_EQ(node_text("Far", pad + "far"), node_body(far));
+  free(far);
 
   NODE *moved = get("tags.info", "Moved");
   ASSERT_NE(nullptr, moved);
