@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "i18n.h"
 #include "info-utils.h"
 #include "info.h"
 #include "mbstr.h"
@@ -73,6 +75,9 @@ std::string local_temp_filename;
 
 // The buffer of filesys_error_string.
 std::string errmsg_buf;
+
+// How the last decompressor that failed ended, for filesys_error_string.
+std::string decompressor_failure;
 
 // A directory on the way of the current search, to stop on a directory that
 // contains itself through a symbolic link.
@@ -162,6 +167,24 @@ char *terminate_text(char *text, int64_t len) {
   text = static_cast<char *>(xrealloc(text, static_cast<size_t>(len) + 1));
   text[len] = '\0';
   return text;
+}
+
+// Records how a decompressor with the wait status status failed.
+void note_decompressor_failure(const char *decompressor, int status) {
+  TEXT_BUFFER text;
+  text_buffer_init(&text);
+  if (WIFSIGNALED(status))
+    text_buffer_printf(&text, _("decompressor `%s' was killed by signal %d"), decompressor,
+                       WTERMSIG(status));
+  else if (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)
+    // The shell's statuses for a command it cannot find or execute.
+    text_buffer_printf(&text, _("decompressor `%s' could not be started"), decompressor);
+  else
+    text_buffer_printf(&text, _("decompressor `%s' failed with status %d"), decompressor,
+                       WEXITSTATUS(status));
+  decompressor_failure.assign(text.base, text.used);
+  text_buffer_free(&text);
+  filesys_error_number = FILESYS_DECOMPRESSOR_FAILED;
 }
 
 }  // namespace
@@ -352,7 +375,9 @@ char *filesys_read_compressed(const char *path, int64_t *filesize) {
   std::string command = std::string(decompressor) + " < " + shell_quote(path);
   DecompressionNotice notice(command);
 
-  FILE *pipe = popen(command.c_str(), "re");
+  // The shell replaces itself with the decompressor: one process less to
+  // start, and the decompressor's own status and signal come back.
+  FILE *pipe = popen(("exec " + command).c_str(), "re");
   if (!pipe) {
     filesys_error_number = errno ? errno : ENOMEM;
     return nullptr;
@@ -375,8 +400,16 @@ char *filesys_read_compressed(const char *path, int64_t *filesize) {
     used += n;
     if (n < kChunk) break;  // the output ended
   }
-  if (pclose(pipe) == -1) {
+  int status = pclose(pipe);
+  if (status == -1) {
     filesys_error_number = errno;
+    free(text);
+    return nullptr;
+  }
+  // A truncated or corrupt file makes the decompressor fail part-way: what
+  // it wrote is no whole text.
+  if (status != 0) {
+    note_decompressor_failure(decompressor, status);
     free(text);
     return nullptr;
   }
@@ -438,7 +471,10 @@ const char *filesys_error_string(const char *filename, int error_num) {
   if (error_num == 0) return nullptr;
   errmsg_buf = filename;
   errmsg_buf += ": ";
-  errmsg_buf += strerror(error_num);
+  if (error_num == FILESYS_DECOMPRESSOR_FAILED)
+    errmsg_buf += decompressor_failure;
+  else
+    errmsg_buf += strerror(error_num);
   return errmsg_buf.c_str();
 }
 

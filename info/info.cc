@@ -216,6 +216,19 @@ void dump_one_node(const char *filename, const char *nodename, FILE *stream, int
   free(node);
 }
 
+// One output run writes one state of the files it reads: the loaded files
+// are not checked against the disk again for every node written.
+class TrustLoadedFiles {
+ public:
+  TrustLoadedFiles() : saved_(info_trust_loaded_files_p) { info_trust_loaded_files_p = 1; }
+  ~TrustLoadedFiles() { info_trust_loaded_files_p = saved_; }
+  TrustLoadedFiles(const TrustLoadedFiles &) = delete;
+  TrustLoadedFiles &operator=(const TrustLoadedFiles &) = delete;
+
+ private:
+  int saved_;
+};
+
 // Opens the output; null (reported) when it cannot be created.
 FILE *open_output(const char *output_filename) {
   FILE *f = strcmp(output_filename, "-") == 0 ? stdout : fopen(output_filename, "w");
@@ -295,7 +308,10 @@ int dump_node_to_file(NODE *node, const char *output_filename, int dump_subnodes
   if (!f) return 0;
   initialize_dumping();
   const char *file = node->main_file ? node->main_file : node->filename;
-  dump_node_to_stream(file, node->nodename, f, dump_subnodes);
+  {
+    TrustLoadedFiles trusted;
+    dump_node_to_stream(file, node->nodename, f, dump_subnodes);
+  }
   return close_output(f, output_filename);
 }
 
@@ -304,8 +320,11 @@ int dump_nodes_to_file(const char *filename, char **nodenames, const char *outpu
   FILE *f = open_output(output_filename);
   if (!f) return 0;
   initialize_dumping();
-  for (char **name = nodenames; *name && !dump_write_error; name++)
-    dump_node_to_stream(filename, *name, f, dump_subnodes);
+  {
+    TrustLoadedFiles trusted;
+    for (char **name = nodenames; *name && !dump_write_error; name++)
+      dump_node_to_stream(filename, *name, f, dump_subnodes);
+  }
   return close_output(f, output_filename);
 }
 

@@ -75,6 +75,12 @@ extern int32_t info_parsed_line_number;
 // Set by --strict-node-location: tag positions are trusted exactly.
 extern int strict_node_location_p;
 
+// Set while nodes are written out: a file found in the loaded-files table is
+// used as it is, without taking its status to see whether it changed on disk.
+// A walk over thousands of nodes then takes no status per node and writes one
+// state of each file.
+extern int info_trust_loaded_files_p;
+
 // Node lookup.
 
 // A new NODE (caller frees) for nodename in filename; nodename may carry a

@@ -33,37 +33,62 @@ SEARCH_BINDING *copy_binding(const SEARCH_BINDING *binding) {
 
 namespace {
 
+inline bool ascii_letter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // The byte that matches c besides c itself: its letter case swapped in the
-// locale's single-byte mapping (c itself when it has no other case).
+// locale's single-byte mapping (c itself when it has no other case). The
+// digits, punctuation, blanks and controls of ASCII have no case in any locale.
 inline unsigned char other_case(unsigned char c) {
+  if (c < 0x80 && !ascii_letter(c)) return c;
   int u = toupper(c);
   if (u != c) return static_cast<unsigned char>(u);
   return static_cast<unsigned char>(tolower(c));
 }
 
-// Literal pattern prepared for one search: its bytes and, when case is
-// folded, the byte that matches each besides itself.
+// How often a byte is met in Info text, roughly: the scan for a pattern
+// skips with memchr to its rarest byte. Lower is rarer.
+int commonness(unsigned char c) {
+  if (c == ' ') return 5;
+  if (c >= 'a' && c <= 'z') return 4;
+  if (c == '\n') return 3;
+  if (ascii_letter(c) || (c >= '0' && c <= '9') || c == '.' || c == ',') return 2;
+  return 1;
+}
+
+// Literal pattern prepared for one search: its bytes, whether case is
+// folded, and the anchor: the position of its rarest byte that matches only
+// itself (npos when there is none), which memchr can skip to. Folding, only
+// ASCII non-letters are sure to have no other case.
 struct Pattern {
   const unsigned char *bytes;
   size_t len;
-  std::string alt;  // empty unless folding
+  bool fold;
+  size_t anchor;
 
   bool matches_at(const char *text) const {
     const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
     for (size_t i = 0; i < len; i++) {
       if (t[i] == bytes[i]) continue;
-      if (alt.empty() || t[i] != static_cast<unsigned char>(alt[i])) return false;
+      if (!fold || t[i] != other_case(bytes[i])) return false;
     }
     return true;
   }
 };
 
 Pattern make_pattern(const char *string, uint32_t flags) {
-  Pattern p{reinterpret_cast<const unsigned char *>(string), strlen(string), {}};
-  if (flags & SB_FOLD_CASE) {
-    p.alt.resize(p.len);
-    for (size_t i = 0; i < p.len; i++)
-      p.alt[i] = static_cast<char>(other_case(p.bytes[i]));
+  Pattern p{reinterpret_cast<const unsigned char *>(string), strlen(string),
+            (flags & SB_FOLD_CASE) != 0, std::string::npos};
+  int best = 0;
+  for (size_t i = 0; i < p.len; i++) {
+    unsigned char c = p.bytes[i];
+    if (p.fold && (c >= 0x80 || ascii_letter(c))) continue;
+    int rank = commonness(c);
+    if (p.anchor == std::string::npos || rank < best) {
+      p.anchor = i;
+      best = rank;
+    }
   }
   return p;
 }
@@ -71,24 +96,44 @@ Pattern make_pattern(const char *string, uint32_t flags) {
 // Offset of the first match of p starting in [from, last], or -1.
 int64_t find_forward(const char *text, const Pattern &p, int64_t from, int64_t last) {
   if (from > last) return -1;
-  unsigned char first = p.bytes[0];
-  unsigned char alt = p.alt.empty() ? first : static_cast<unsigned char>(p.alt[0]);
-  if (alt == first) {
-    // A first byte without another case lets memchr skip between candidates.
-    const char *pos = text + from;
-    const char *end = text + last + 1;
+  if (p.anchor != std::string::npos) {
+    const size_t k = p.anchor;
+    const char *pos = text + from + k;
+    const char *end = text + last + k + 1;
     while (pos < end) {
-      const char *hit = static_cast<const char *>(memchr(pos, first, end - pos));
+      const char *hit = static_cast<const char *>(memchr(pos, p.bytes[k], end - pos));
       if (!hit) return -1;
-      if (p.matches_at(hit)) return hit - text;
+      if (p.matches_at(hit - k)) return hit - k - text;
       pos = hit + 1;
     }
     return -1;
   }
+  unsigned char first = p.bytes[0];
+  unsigned char alt = other_case(first);
   for (int64_t i = from; i <= last; i++) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if ((c == first || c == alt) && p.matches_at(text + i)) return i;
   }
+  return -1;
+}
+
+// Offset of the last match of p starting in [low, high], or -1.
+int64_t find_backward(const char *text, const Pattern &p, int64_t low, int64_t high) {
+  if (high < low) return -1;
+  if (p.anchor != std::string::npos) {
+    const size_t k = p.anchor;
+    const char *base = text + low + k;
+    size_t span = static_cast<size_t>(high - low + 1);
+    while (span > 0) {
+      const char *hit = static_cast<const char *>(memrchr(base, p.bytes[k], span));
+      if (!hit) return -1;
+      if (p.matches_at(hit - k)) return hit - k - text;
+      span = static_cast<size_t>(hit - base);
+    }
+    return -1;
+  }
+  for (int64_t c = high; c >= low; c--)
+    if (p.matches_at(text + c)) return c;
   return -1;
 }
 
@@ -118,13 +163,11 @@ int search_backward(const char *string, const SEARCH_BINDING *binding, int64_t *
   int64_t n = static_cast<int64_t>(p.len);
   int64_t low = binding->end < 0 ? 0 : binding->end;
   // Candidates are matches lying wholly in [end, start), nearest to start first.
-  for (int64_t c = binding->start - n; c >= low; c--) {
-    if (n == 0 || p.matches_at(binding->buffer + c)) {
-      *poff = (binding->flags & SB_FAR_END) ? c : c + n;
-      return 0;
-    }
-  }
-  return 1;
+  int64_t c = binding->start - n;
+  if (n > 0) c = find_backward(binding->buffer, p, low, c);
+  if (c < low) return 1;
+  *poff = (binding->flags & SB_FAR_END) ? c : c + n;
+  return 0;
 }
 
 int64_t string_in_line(const char *string, const char *text) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "nodes.h"
@@ -115,6 +117,58 @@ TEST(Search, BackwardFindsTheMatchNearestStart) {
   EXPECT_EQ(3, off);
   b = range(t, 7, 1, SB_FOLD_CASE);
   EXPECT_EQ(1, search_backward("foo", &b, &off));
+}
+
+// The literal search as its rules state it, candidate by candidate: the
+// offset of the match nearest to the binding's start, or -1.
+int64_t candidate_search(const std::string &pat, const std::string &text, int64_t start,
+                         int64_t end, bool fold) {
+  auto matches = [&](int64_t c) {
+    for (size_t i = 0; i < pat.size(); i++) {
+      unsigned char t = static_cast<unsigned char>(text[c + i]);
+      unsigned char p = static_cast<unsigned char>(pat[i]);
+      int swapped = toupper(p) != p ? toupper(p) : tolower(p);
+      if (t != p && !(fold && t == swapped)) return false;
+    }
+    return true;
+  };
+  int64_t n = static_cast<int64_t>(pat.size());
+  if (start <= end) {
+    for (int64_t c = start; c + n <= end; c++)
+      if (matches(c)) return c;
+  } else {
+    for (int64_t c = start - n; c >= end; c--)
+      if (matches(c)) return c;
+  }
+  return -1;
+}
+
+TEST(Search, AgreesWithTheCandidateByCandidateRule) {
+  const char *texts[] = {"\n* Menu:\n* a::\n*NOTE x*note", "aaab:aab:AB:ab",
+                         "File: x,  Node: Top\n"};
+  const char *patterns[] = {"\n* Menu:", "\n* ", "*note", "node:", "aab", "ab:", ":", "Top", "x"};
+  for (std::string text : texts) {
+    const int64_t len = static_cast<int64_t>(text.size());
+    for (const char *pat : patterns) {
+      const int64_t n = static_cast<int64_t>(strlen(pat));
+      for (uint32_t flags : {0u, static_cast<uint32_t>(SB_FOLD_CASE)}) {
+        for (int64_t a = 0; a <= len; a++) {
+          for (int64_t b = 0; b <= len; b++) {
+            int64_t want = candidate_search(pat, text, a, b, flags != 0);
+            SEARCH_BINDING bind = range(text, a, b, flags);
+            int64_t off = -1;
+            int found = search(pat, &bind, &off);
+            std::string where = std::string(pat) + " in [" + std::to_string(a) + ", " +
+                                std::to_string(b) + ") of " + text;
+            ASSERT_EQ(want < 0 ? 1 : 0, found) << where;
+            if (want >= 0) {
+              EXPECT_EQ(a <= b ? want : want + n, off) << where;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(Search, LineAndLookingAt) {
