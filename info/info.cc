@@ -15,6 +15,9 @@
 
 #include <sys/wait.h>
 
+#include "display.h"
+#include "doc.h"
+#include "dribble.h"
 #include "filesys.h"
 #include "i18n.h"
 #include "info-utils.h"
@@ -22,7 +25,14 @@
 #include "nodes.h"
 #include "search.h"
 #include "session.h"
+#include "terminal.h"
+#include "window.h"
 #include "xalloc.h"
+
+// Stand-ins for the echo area's line reader, defined in session.cc until
+// echo-area.h provides them.
+extern int echo_area_is_active;
+void inform_in_echo_area(const char *message);
 
 char *user_filename = nullptr;
 char **user_nodenames = nullptr;
@@ -89,14 +99,24 @@ void init_messages() {
 
 void vinfo_error(const char *format, va_list ap) {
   info_error_was_printed = 1;
-  // Once the windows exist (and while display is not inhibited) reports go
-  // to the echo area, as a notice after the input while a line is read;
-  // those branches arrive with the echo area. Until then every report goes
-  // to standard error.
-  fprintf(stderr, "%s: ", program_name);
-  vfprintf(stderr, format, ap);
-  fputc('\n', stderr);
-  fflush(stderr);
+  if (!info_windows_initialized_p || display_inhibited) {
+    fprintf(stderr, "%s: ", program_name);
+    vfprintf(stderr, format, ap);
+    fputc('\n', stderr);
+    fflush(stderr);
+    return;
+  }
+  if (!echo_area_is_active) {
+    if (info_error_rings_bell_p) terminal_ring_bell();
+    vwindow_message_in_echo_area(format, ap);
+    return;
+  }
+  // While a line is read the message goes after it, leaving it intact.
+  NODE *node = build_message_node(format, ap);
+  if (info_error_rings_bell_p) terminal_ring_bell();
+  inform_in_echo_area(node->contents);
+  free(node->contents);
+  free(node);
 }
 
 void info_error(const char *format, ...) {
@@ -108,10 +128,22 @@ void info_error(const char *format, ...) {
 
 void show_error_node(NODE *node) {
   info_error_was_printed = 1;
-  // With windows the node goes into the echo area (arrives with it).
-  fprintf(stderr, "%s: ", program_name);
-  fwrite(node->contents, 1, static_cast<size_t>(node->nodelen), stderr);
-  fflush(stderr);
+  if (!info_windows_initialized_p || display_inhibited) {
+    fprintf(stderr, "%s: ", program_name);
+    fwrite(node->contents, 1, static_cast<size_t>(node->nodelen), stderr);
+    fflush(stderr);
+    return;
+  }
+  if (info_error_rings_bell_p) terminal_ring_bell();
+  if (echo_area_is_active) {
+    inform_in_echo_area(node->contents);
+    return;
+  }
+  // The echo area shows its own message node of the same text, so the
+  // caller's node may be freed at once.
+  int64_t len = node->nodelen;
+  if (len > 0 && node->contents[len - 1] == '\n') len--;
+  window_message_in_echo_area("%.*s", static_cast<int>(len), node->contents);
 }
 
 void add_file_directory_to_path(const char *filename) {
@@ -360,8 +392,8 @@ bool parse_options(int argc, char **argv) {
         info_add_path(optarg, PATH_IN_FRONT);
         break;
       case OPT_DRIBBLE:
-        // The keystroke record opens with the interactive session.
         replace_string(&dribble_filename, optarg);
+        open_dribble_file(optarg);
         break;
       case 'f':
         replace_string(&user_filename, optarg);
@@ -397,6 +429,7 @@ bool parse_options(int argc, char **argv) {
         break;
       case OPT_RESTORE:
         replace_string(&restore_filename, optarg);
+        info_set_input_from_file(optarg);
         break;
       case 'O':
       case OPT_USAGE:
@@ -449,9 +482,11 @@ void build_search_path() {
   }
 }
 
-// Where the interactive session would start: it is not built yet.
-[[noreturn]] void no_interactive_session() {
-  info_error("%s", _("the interactive reader is not built yet"));
+// The --index-search and --show-options starts need index search and the
+// invocation-node finder, which are not built yet.
+[[noreturn]] void not_built_yet(const char *what) {
+  info_error(_("%s is not available yet"), what);
+  close_dribble_file();
   exit(1);
 }
 
@@ -561,7 +596,8 @@ int info_main(int argc, char **argv) {
     }
     if (user_output_filename)
       return dump_nodes_to_file(user_filename, user_nodenames, user_output_filename, dump_subnodes);
-    no_interactive_session();
+    begin_multiple_window_info_session(user_filename, user_nodenames);
+    return 0;
   }
 
   char **args = argv + optind;
@@ -589,7 +625,20 @@ int info_main(int argc, char **argv) {
     }
     return dump_node_to_file(node, user_output_filename, dump_subnodes);
   }
-  // The error node, the index search, the options node and the session all
-  // need the terminal.
-  no_interactive_session();
+  if (err_node) {
+    initialize_info_session(node, 1);
+    show_error_node(err_node);
+    free(err_node->contents);
+    free(err_node);
+    info_session();
+    return 0;
+  }
+  if (index_search_p || goto_invocation_p)
+    not_built_yet(goto_invocation_p ? "--show-options" : "--index-search");
+  begin_info_session(node);
+  return 0;
+}
+
+void info_print_node(WINDOW *window, int, unsigned char) {
+  if (window->node) print_node(window->node);
 }
