@@ -23,7 +23,7 @@ namespace {
 class EchoArea : public ::testing::Test {
  protected:
   void SetUp() override {
-    loop_test::forget_histories();
+    forget_all_histories();
     setup_screen(80, 24);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 
 #include "display.h"
+#include "doc.h"
+#include "dribble.h"
 #include "echo-area.h"
 #include "filesys.h"
 #include "i18n.h"
@@ -110,28 +112,29 @@ void write_report(const char *text, size_t len) {
 
 void vinfo_error(const char *format, va_list ap) {
   info_error_was_printed = 1;
-  if (info_windows_initialized_p && !display_inhibited && echo_area_is_active) {
-    // While a line is read the report is a notice after the input, which
-    // stays as it was.
-    NODE *node = build_message_node(format, ap);
-    if (info_error_rings_bell_p) terminal_ring_bell();
-    inform_in_echo_area(node->contents);
-    free(node->contents);
-    free(node);
+  if (!info_windows_initialized_p || display_inhibited) {
+    // One write per report: a run that writes thousands of nodes reports each.
+    TEXT_BUFFER line;
+    text_buffer_init(&line);
+    text_buffer_printf(&line, "%s: ", program_name);
+    text_buffer_vprintf(&line, format, ap);
+    text_buffer_add_char(&line, '\n');
+    write_report(line.base, line.used);
+    text_buffer_free(&line);
     return;
   }
-  // Once the windows exist (and while display is not inhibited) reports go
-  // to the echo area, as a notice after the input while a line is read;
-  // those branches arrive with the echo area. Until then every report goes
-  // to standard error.
-  // One write per report: a run that writes thousands of nodes reports each.
-  TEXT_BUFFER line;
-  text_buffer_init(&line);
-  text_buffer_printf(&line, "%s: ", program_name);
-  text_buffer_vprintf(&line, format, ap);
-  text_buffer_add_char(&line, '\n');
-  write_report(line.base, line.used);
-  text_buffer_free(&line);
+  if (!echo_area_is_active) {
+    if (info_error_rings_bell_p) terminal_ring_bell();
+    vwindow_message_in_echo_area(format, ap);
+    return;
+  }
+  // While a line is read the report is a notice after the input, which
+  // stays as it was.
+  NODE *node = build_message_node(format, ap);
+  if (info_error_rings_bell_p) terminal_ring_bell();
+  inform_in_echo_area(node->contents);
+  free(node->contents);
+  free(node);
 }
 
 void info_error(const char *format, ...) {
@@ -143,19 +146,26 @@ void info_error(const char *format, ...) {
 
 void show_error_node(NODE *node) {
   info_error_was_printed = 1;
-  if (info_windows_initialized_p && !display_inhibited && echo_area_is_active) {
-    if (info_error_rings_bell_p) terminal_ring_bell();
+  if (!info_windows_initialized_p || display_inhibited) {
+    TEXT_BUFFER line;
+    text_buffer_init(&line);
+    text_buffer_printf(&line, "%s: ", program_name);
+    text_buffer_add_string(&line, node->contents, static_cast<size_t>(node->nodelen));
+    write_report(line.base, line.used);
+    text_buffer_free(&line);
+    return;
+  }
+  if (info_error_rings_bell_p) terminal_ring_bell();
+  if (echo_area_is_active) {
     std::string text(node->contents, static_cast<size_t>(node->nodelen));
     inform_in_echo_area(text.c_str());
     return;
   }
-  // With windows the node goes into the echo area (arrives with it).
-  TEXT_BUFFER line;
-  text_buffer_init(&line);
-  text_buffer_printf(&line, "%s: ", program_name);
-  text_buffer_add_string(&line, node->contents, static_cast<size_t>(node->nodelen));
-  write_report(line.base, line.used);
-  text_buffer_free(&line);
+  // The echo area shows its own message node of the same text, so the
+  // caller's node may be freed at once.
+  int64_t len = node->nodelen;
+  if (len > 0 && node->contents[len - 1] == '\n') len--;
+  window_message_in_echo_area("%.*s", static_cast<int>(len), node->contents);
 }
 
 void add_file_directory_to_path(const char *filename) {
@@ -431,8 +441,8 @@ bool parse_options(int argc, char **argv) {
         info_add_path(optarg, PATH_IN_FRONT);
         break;
       case OPT_DRIBBLE:
-        // The keystroke record opens with the interactive session.
         replace_string(&dribble_filename, optarg);
+        open_dribble_file(optarg);
         break;
       case 'f':
         replace_string(&user_filename, optarg);
@@ -468,6 +478,7 @@ bool parse_options(int argc, char **argv) {
         break;
       case OPT_RESTORE:
         replace_string(&restore_filename, optarg);
+        info_set_input_from_file(optarg);
         break;
       case 'O':
       case OPT_USAGE:
@@ -520,9 +531,11 @@ void build_search_path() {
   }
 }
 
-// Where the interactive session would start: it is not built yet.
-[[noreturn]] void no_interactive_session() {
-  info_error("%s", _("the interactive reader is not built yet"));
+// The --index-search and --show-options starts need index search and the
+// invocation-node finder, which are not built yet.
+[[noreturn]] void not_built_yet(const char *what) {
+  info_error(_("%s is not available yet"), what);
+  close_dribble_file();
   exit(1);
 }
 
@@ -632,7 +645,8 @@ int info_main(int argc, char **argv) {
     }
     if (user_output_filename)
       return dump_nodes_to_file(user_filename, user_nodenames, user_output_filename, dump_subnodes);
-    no_interactive_session();
+    begin_multiple_window_info_session(user_filename, user_nodenames);
+    return 0;
   }
 
   char **args = argv + optind;
@@ -659,7 +673,20 @@ int info_main(int argc, char **argv) {
     }
     return dump_node_to_file(node, user_output_filename, dump_subnodes);
   }
-  // The error node, the index search, the options node and the session all
-  // need the terminal.
-  no_interactive_session();
+  if (err_node) {
+    initialize_info_session(node, 1);
+    show_error_node(err_node);
+    free(err_node->contents);
+    free(err_node);
+    info_session();
+    return 0;
+  }
+  if (index_search_p || goto_invocation_p)
+    not_built_yet(goto_invocation_p ? "--show-options" : "--index-search");
+  begin_info_session(node);
+  return 0;
+}
+
+void info_print_node(WINDOW *window, int, unsigned char) {
+  if (window->node) print_node(window->node);
 }

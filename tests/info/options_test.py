@@ -93,7 +93,7 @@ class HelpAndVersion(SandboxTest):
             "-f", f,
         )
         self.assertEqual((0, node("Top", "t")), (r.status, r.out), r)
-        self.assertFalse(os.path.exists(self.sb.path("k")))  # nothing is recorded without a session
+        self.assertEqual(b"", self.sb.read("k"))  # the record opens with its option; no key was read
 
     def test_posixly_correct_stops_at_the_first_argument(self):
         f = self.sb.write("p.info", info_file([node("Top", "t", menu=[("Item", "")]), node("Item", "i")]))
@@ -151,21 +151,6 @@ class StartupErrors(SandboxTest):
             f = self.sb.write(name, data)
             r = self.sb.run("info", "-f", f)
             self.assertEqual((1, message), (r.status, r.err_text), name)
-
-    def test_interactive_session_is_not_built_yet(self):
-        # Only reachable on a terminal; the placeholder says so.
-        import pty
-        import subprocess
-
-        f = self.sb.write("d.info", info_file([node("Top", "t")]))
-        master, slave = pty.openpty()
-        proc = subprocess.run(
-            [program("info"), "-f", f], stdout=slave, stderr=subprocess.PIPE, stdin=slave, env=self.sb.env
-        )
-        os.close(slave)
-        os.close(master)
-        self.assertEqual(1, proc.returncode)
-        self.assertEqual(b"info: the interactive reader is not built yet\n", proc.stderr)
 
 
 if __name__ == "__main__":

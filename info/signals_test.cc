@@ -1,0 +1,101 @@
+#include "signals.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "session-fixture.h"
+
+namespace {
+
+int usr1_seen = 0;
+int prepared_when_seen = -1;
+void previous_usr1(int) {
+  usr1_seen++;
+  prepared_when_seen = terminal_prepared_p;
+}
+
+bool wakeup_readable() {
+  struct pollfd p = {info_signal_wakeup_fd(), POLLIN, 0};
+  return poll(&p, 1, 0) == 1;
+}
+
+class Signals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The handler hands the terminal back through standard input's
+    // settings: keep the test's own terminal out of reach.
+    saved_stdin = dup(0);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    close(null);
+    struct sigaction prev = {};
+    prev.sa_handler = previous_usr1;
+    sigemptyset(&prev.sa_mask);
+    sigaction(SIGUSR1, &prev, nullptr);
+    signal(SIGWINCH, SIG_DFL);
+    start_reader();
+    window_set_node_of_window(windows, &node);
+    remember_window_and_node(windows, &node);
+    initialize_info_signal_handler();
+    usr1_seen = 0;
+  }
+  void TearDown() override {
+    terminal_prepared_p = 0;
+    dup2(saved_stdin, 0);
+    close(saved_stdin);
+  }
+  int saved_stdin = -1;
+  std::string text = numbered_lines(100);
+  NODE node = make_node(text, "Lines");
+};
+
+TEST_F(Signals, PreviousActionRunsWithTheTerminalHandedBackThenTheScreenIsRebuilt) {
+  terminal_prepared_p = 1;
+  raise(SIGUSR1);
+  EXPECT_EQ(1, usr1_seen);
+  EXPECT_EQ(0, prepared_when_seen);   // restored before the signal took effect
+  EXPECT_EQ(1, terminal_prepared_p);  // and prepared again after
+  EXPECT_TRUE(wakeup_readable());
+
+  // The rebuild waits for the main flow, which finds the new size.
+  fake.reset(100, 30);
+  EXPECT_EQ(1, info_signal_pending_work());
+  EXPECT_FALSE(wakeup_readable());
+  EXPECT_EQ(0, info_signal_pending_work());
+  EXPECT_EQ(100u, windows->width);
+  EXPECT_EQ(28u, windows->height);
+  EXPECT_EQ(29u, the_echo_area->first_row);
+  EXPECT_EQ(1, fake.screen_clears);
+  EXPECT_EQ("line 0", fake.row(0));
+  EXPECT_TRUE(fake.row_inverse(28));  // the mode line at its new row
+
+  // The handler put itself back.
+  raise(SIGUSR1);
+  EXPECT_EQ(2, usr1_seen);
+  EXPECT_EQ(1, info_signal_pending_work());
+}
+
+TEST_F(Signals, ResizeBelowRoomForEveryWindowDropsTheirHistories) {
+  ASSERT_NE(nullptr, window_make_window(&node));
+  remember_window_and_node(windows->next, &node);
+  active_window = windows->next;
+  ASSERT_NE(nullptr, window_make_window(&node));
+  remember_window_and_node(windows->next->next, &node);
+  ASSERT_EQ(3, info_windows_index);
+  raise(SIGWINCH);
+  fake.reset(80, 9);
+  EXPECT_EQ(1, info_signal_pending_work());
+  int n = 0;
+  for (WINDOW *w = windows; w; w = w->next, n++)
+    EXPECT_NE(nullptr, get_info_window_of_window(w));
+  EXPECT_EQ(n, info_windows_index);
+  EXPECT_LT(n, 3);
+  consistency_check_info_windows();
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+"""Signals in the session: a change of the terminal's size redraws at the
+new size; the stop key hands the terminal back and a continue takes it
+again; the interrupt key ends the reader with the terminal restored."""
+
+import os
+import unittest
+
+from sessionlib import WELCOME, SessionTest, long_line, program, resize, wait_until
+
+
+class Signals(SessionTest):
+    def test_window_size_change_redraws_at_the_new_size(self):
+        t = self.start_manual("-n", "Long")
+        resize(t, 60, 15)
+
+        def redrawn():
+            rows = self.rows(t)
+            return len(rows) >= 14 and rows[13].startswith("-----Info: (test.info)Long, 62 lines --Top")
+
+        wait_until(redrawn, what="the mode line on row 13")
+        rows = self.rows(t)
+        self.assertEqual(60, len(rows[13]))
+        self.assertEqual(long_line(10), rows[12])
+        resize(t, 80, 24)
+        wait_until(lambda: self.rows(t)[22].startswith("-----Info: (test.info)Long"), what="the mode line on row 22")
+        self.assertEqual(80, len(self.rows(t)[22]))
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
+
+    def test_stop_and_continue(self):
+        # A shell with job control runs the reader: after the stop key it
+        # shows the terminal's modes, then, on RET, continues the reader.
+        script = (
+            'set -m; "$@"; echo "stopped:$?"; stty -a | tr " ;" "\\n\\n" | grep -x -e -icanon -e icanon -e -echo -e echo'
+            ' | tr "\\n" " "; echo; read line; fg; echo "exit:$?"'
+        )
+        t = self.start(command=["bash", "-c", script, "bash", program("info"), "-f", self.info_path])
+        t.wait_for(WELCOME)
+        t.send("C-z")
+        screen = t.wait_for("icanon echo")
+        self.assertIn("stopped:148", screen)
+        self.assertNotIn("top node of the fixture", screen)
+        t.send("Enter")
+        t.wait_for("This is the top node of the fixture.")  # continued and redrawn
+        rows = self.rows(t)
+        self.assertTrue(rows[22].startswith("-----Info: (test.info)Top"), rows)
+        t.send("q")
+        t.wait_for("exit:0")
+
+    def test_interrupt_key_ends_the_reader_with_the_terminal_restored(self):
+        before = self.sb.path("before")
+        script = 'stty -g > "$0"; python3 "$@"; stty -g > "$0.after"; echo done'
+        foreground = os.path.join(os.path.dirname(os.path.abspath(__file__)), "foreground.py")
+        t = self.start(command=["sh", "-c", script, before, foreground, program("info"), "-f", self.info_path])
+        t.wait_for(WELCOME)
+        t.send("C-c")
+        screen = t.wait_for("\ndone")
+        self.assertIn("status:130", screen)
+        self.assertNotIn("top node of the fixture", screen)
+        self.assertEqual(self.sb.read("before"), self.sb.read("before.after"))
+
+
+if __name__ == "__main__":
+    unittest.main()
