@@ -894,3 +894,17 @@ NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
   }
   return node;
 }
+
+// Node lookup commands.
+
+// Cursor movement.
+
+// Node traversal and scrolling.
+
+// Window commands.
+
+// Node pointers, menu items and cross references.
+
+// Search commands.
+
+// Incremental search.
