@@ -52,9 +52,8 @@ TEST(CommandTable, CommandsNotBuiltYetSaySo) {
   int rings = info_error_rings_bell_p;
   info_error_rings_bell_p = 1;
   testing::internal::CaptureStderr();
-  function_doc_array[CMD_info_scroll_forward].handler(nullptr, 1, ' ');
-  EXPECT_EQ("info: `scroll-forward' is not available yet\n",
-            testing::internal::GetCapturedStderr());
+  function_doc_array[CMD_info_virtual_index].handler(nullptr, 1, ' ');
+  EXPECT_EQ("info: `virtual-index' is not available yet\n", testing::internal::GetCapturedStderr());
   info_error_rings_bell_p = rings;
 }
 

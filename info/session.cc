@@ -4,6 +4,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -11,12 +12,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <string>
+#include <vector>
 
 #include "display.h"
 #include "doc.h"
 #include "dribble.h"
 #include "echo-area.h"
+#include "filesys.h"
 #include "i18n.h"
 #include "info-utils.h"
 #include "info.h"
@@ -25,10 +29,20 @@
 #include "man.h"
 #include "mbstr.h"
 #include "nodes.h"
+#include "search.h"
 #include "signals.h"
 #include "terminal.h"
+#include "variables.h"
 #include "window.h"
 #include "xalloc.h"
+
+// Operations of the search and footnote units that this unit calls.
+struct FILE_BUFFER;
+FILE_BUFFER *file_buffer_of_window(WINDOW *window);
+int64_t info_search_in_node(const char *string, NODE *node, int64_t start, WINDOW *window, int dir,
+                            int case_sensitive, int match_regexp);
+int64_t info_target_search_node(NODE *node, const char *label, int64_t start, int match_regexp);
+int info_get_or_remove_footnotes(WINDOW *window);
 
 int quit_info_immediately = 0;
 COMMAND_FUNCTION *info_last_executed_command = nullptr;
@@ -897,13 +911,1545 @@ NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
 
 // Node lookup commands.
 
+char **split_list_of_nodenames(char *text) {
+  std::vector<char *> items;
+  char *item = text;
+  items.push_back(item);
+  for (char *p = text; *p; p++) {
+    // A comma that begins an item belongs to it.
+    if (*p != ',' || p == item) continue;
+    *p = '\0';
+    item = p + 1;
+    items.push_back(item);
+  }
+  char **array = xresize_array<char *>(nullptr, items.size() + 1);
+  std::copy(items.begin(), items.end(), array);
+  array[items.size()] = nullptr;
+  return array;
+}
+
+REFERENCE *entry_in_menu(const char *label, REFERENCE **menu, int exact_only) {
+  if (REFERENCE *exact = info_get_labeled_reference(label, menu)) return exact;
+  if (exact_only) return nullptr;
+  REFERENCE *prefix = nullptr;
+  size_t n = mbslen(label);
+  for (REFERENCE **r = menu; r && *r; r++) {
+    if (mbscasecmp((*r)->label, label) == 0) return *r;
+    if (mbsncasecmp((*r)->label, label, n) == 0) prefix = *r;
+  }
+  return prefix;
+}
+
+namespace {
+
+// The labels of the menu items that lead to a program's invocation node,
+// most specific first; "%s" stands for the program name.
+const char *const invocation_patterns[] = {
+    "%s invocation", "Invoking %s", "Preliminaries", "Invocation", "Command Arguments",
+    "Invoking `%s'", "%s options",  "Options",       "Option ",    "Invoking",
+    "All options",   "Arguments",   "%s cmdline",    "%s",
+};
+
+// pattern with "%s" replaced by program, leading blanks dropped (so that an
+// empty program name leaves "invocation" of "%s invocation").
+std::string invocation_label(const char *pattern, const char *program) {
+  std::string label = pattern;
+  size_t at = label.find("%s");
+  if (at != std::string::npos) label.replace(at, 2, program);
+  size_t start = label.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : label.substr(start);
+}
+
+// The file a window's node comes from: the main file of a split document,
+// else its own file; "" for a window without a node.
+const char *file_of_node(const NODE *node) {
+  if (!node) return "";
+  if (node->main_file) return node->main_file;
+  return node->filename ? node->filename : "";
+}
+
+// Clears the echo area after a command that read a line, unless something
+// was reported meanwhile.
+void finish_read_command() {
+  if (!info_error_was_printed) window_clear_echo_area();
+}
+
+// The catalogue's text with arg filled in, for prompts.
+std::string format_prompt(const char *format, const char *arg) {
+  TEXT_BUFFER buf;
+  text_buffer_init(&buf);
+  text_buffer_printf(&buf, format, arg);
+  std::string prompt(buf.base, buf.used);
+  text_buffer_free(&buf);
+  return prompt;
+}
+
+}  // namespace
+
+void info_intuit_options_node(WINDOW *window, NODE *node, const char *program) {
+  if (!node) return;
+  NODE *start = node;
+  // Contents of the nodes passed, so that a menu leading back up stops the descent.
+  std::vector<const char *> seen = {node->contents};
+  const size_t npatterns = sizeof invocation_patterns / sizeof invocation_patterns[0];
+  for (;;) {
+    REFERENCE **menu = info_menu_of_node(node);
+    if (!menu) break;
+    REFERENCE *item = nullptr;
+    for (size_t i = 0; i < npatterns && !item; i++) {
+      std::string label = invocation_label(invocation_patterns[i], program);
+      item = entry_in_menu(label.c_str(), menu, i == npatterns - 1);
+    }
+    if (!item) {
+      info_free_references(menu);
+      break;
+    }
+    if (!item->filename) item->filename = xstrdup(file_of_node(node));
+    NODE *next = info_get_node(item->filename, item->nodename, NODE_NAME_VERBATIM);
+    info_free_references(menu);
+    if (!next) break;
+    if (std::find(seen.begin(), seen.end(), next->contents) != seen.end()) {
+      free(next);
+      break;
+    }
+    seen.push_back(next->contents);
+    // The start node is the caller's; the ones passed on the way are ours.
+    if (node != start) free(node);
+    node = next;
+  }
+  info_set_node_of_window(1, window, node);
+}
+
+void info_goto_node(WINDOW *window, int, unsigned char) {
+  REFERENCE **items = nullptr;
+  size_t index = 0, slots = 0;
+  FILE_BUFFER *current = file_buffer_of_window(window);
+  std::string label;
+  for (FILE_BUFFER **fb = info_loaded_files; fb && *fb; fb++) {
+    const char *name = (*fb)->filename ? (*fb)->filename : "";
+    label = std::string("(") + name + ")*";
+    add_completion_item(&items, &index, &slots, 10, label.c_str());
+    for (TAG **tag = (*fb)->tags; tag && *tag; tag++) {
+      if (*fb == current) {
+        add_completion_item(&items, &index, &slots, 100, (*tag)->nodename);
+      } else {
+        label = std::string("(") + name + ")" + (*tag)->nodename;
+        add_completion_item(&items, &index, &slots, 100, label.c_str());
+      }
+    }
+  }
+  char *line = info_read_maybe_completing(window, _("Goto node: "), items);
+  info_free_references(items);
+  if (!line) {
+    info_abort_key(window, 0, 0);
+    return;
+  }
+  canonicalize_whitespace(line);
+  if (*line) info_parse_and_select(line, window);
+  free(line);
+  finish_read_command();
+}
+
+void info_menu_sequence(WINDOW *window, int, unsigned char) {
+  char *line = info_read_in_echo_area(window, _("Follow menus: "));
+  if (!line) {
+    info_abort_key(window, 0, 0);
+    return;
+  }
+  canonicalize_whitespace(line);
+  if (*line) {
+    NODE *start = info_get_node(nullptr, nullptr, NODE_NAME_DEFAULT);
+    if (!start && window->node)
+      start = info_get_node(file_of_node(window->node), "Top", NODE_NAME_DEFAULT);
+    char **items = split_list_of_nodenames(line);
+    if (!start) {
+      info_error(msg_cant_find_node, "Top");
+    } else {
+      NODE *err_node = nullptr;
+      NODE *node = info_follow_menus(start, items, &err_node);
+      if (err_node) {
+        show_error_node(err_node);
+        free(err_node->contents);
+        free(err_node);
+        free(node);
+      } else {
+        info_set_node_of_window(1, window, node);
+      }
+    }
+    free(items);
+  }
+  free(line);
+  finish_read_command();
+}
+
+void info_goto_invocation_node(WINDOW *window, int, unsigned char) {
+  const char *file = file_of_node(window->node);
+  char *program = program_name_from_file_name(file);
+  std::string prompt = format_prompt(_("Find Invocation node of [%s]: "), program);
+  char *line = info_read_in_echo_area(window, prompt.c_str());
+  if (!line) {
+    free(program);
+    info_abort_key(window, 0, 0);
+    return;
+  }
+  NODE *top = info_get_node(file, "Top", NODE_NAME_DEFAULT);
+  if (!top) info_error(msg_cant_find_node, "Top");
+  info_intuit_options_node(window, top, *line ? line : program);
+  free(line);
+  free(program);
+  finish_read_command();
+}
+
+void info_man(WINDOW *window, int, unsigned char) {
+  char *line = info_read_in_echo_area(window, _("Get Manpage: "));
+  if (!line) {
+    info_abort_key(window, 0, 0);
+    return;
+  }
+  canonicalize_whitespace(line);
+  if (*line) {
+    std::string spec = std::string("(*manpages*)") + line;
+    info_parse_and_select(spec.c_str(), window);
+  }
+  free(line);
+  finish_read_command();
+}
+
+void info_top_node(WINDOW *window, int, unsigned char) {
+  info_parse_and_select("Top", window);
+}
+
+void info_dir_node(WINDOW *window, int, unsigned char) {
+  info_parse_and_select("(dir)Top", window);
+}
+
+void info_view_file(WINDOW *window, int, unsigned char) {
+  char *line = info_read_in_echo_area(window, _("Find file: "));
+  if (!line) {
+    info_abort_key(window, 0, 0);
+    return;
+  }
+  if (*line) {
+    NODE *node = info_get_node(line, "*", NODE_NAME_DEFAULT);
+    if (node)
+      info_set_node_of_window(1, window, node);
+    else if (info_recent_file_error)
+      info_error("%s", info_recent_file_error);
+    else
+      info_error(_("Cannot find `%s'."), line);
+  }
+  free(line);
+  finish_read_command();
+}
+
+char *read_nodename_to_kill(WINDOW *window) {
+  const NODE *shown = active_window ? active_window->node : nullptr;
+  char *def = xstrdup(shown && shown->nodename ? shown->nodename : "");
+  REFERENCE **items = nullptr;
+  size_t index = 0, slots = 0;
+  for (int i = 0; i < info_windows_index; i++) {
+    const NODE *node = info_windows[i]->window->node;
+    if (node && node->nodename) add_completion_item(&items, &index, &slots, 10, node->nodename);
+  }
+  std::string prompt = format_prompt(_("Kill node (%s): "), def);
+  char *answer = info_read_completing_in_echo_area(window, prompt.c_str(), items);
+  info_free_references(items);
+  if (answer && !*answer) {
+    free(answer);
+    return def;
+  }
+  free(def);
+  return answer;
+}
+
+void kill_node(WINDOW *window, const char *nodename) {
+  if (!nodename) {
+    info_abort_key(window, 0, 0);
+    return;
+  }
+  INFO_WINDOW *iw = nullptr;
+  int which = -1;
+  for (int i = 0; i < info_windows_index && !iw; i++) {
+    INFO_WINDOW *candidate = info_windows[i];
+    if (candidate->window != window || candidate->current < 0 ||
+        candidate->current >= candidate->nodes_index)
+      continue;
+    const NODE *node = candidate->nodes[candidate->current];
+    if (node && node->nodename && strcmp(node->nodename, nodename) == 0) {
+      iw = candidate;
+      which = i;
+    }
+  }
+  if (!iw) {
+    if (*nodename)
+      info_error(_("Cannot kill node `%s'"), nodename);
+    else
+      window_clear_echo_area();
+    return;
+  }
+  if (info_windows_index == 1 && iw->nodes_index == 1) {
+    info_error("%s", _("Cannot kill the last node"));
+    return;
+  }
+
+  // Take the current entry out; the later ones (and the terminator) move down.
+  const int gone = iw->current;
+  NODE *removed = iw->nodes[gone];
+  for (int j = gone; j < iw->nodes_index; j++) {
+    iw->nodes[j] = iw->nodes[j + 1];
+    iw->pagetops[j] = iw->pagetops[j + 1];
+    iw->points[j] = iw->points[j + 1];
+  }
+  iw->nodes_index--;
+  iw->current = iw->nodes_index - 1;
+
+  if (iw->nodes_index > 0) {
+    NODE *node = iw->nodes[iw->current];
+    node->initial_point = iw->points[iw->current];
+    window_set_node_of_window(window, node);
+  } else {
+    // Nothing left here: show a node of the next window's history.
+    INFO_WINDOW *other = info_windows[which + 1] ? info_windows[which + 1] : info_windows[0];
+    if (other != iw && other->nodes_index > 0) {
+      int e = other->nodes_index - 1;
+      if (e == other->current && e > 0) e--;
+      NODE *copy = static_cast<NODE *>(xmalloc(sizeof(NODE)));
+      *copy = *other->nodes[e];
+      window_set_node_of_window(window, copy);
+      window->pagetop = other->pagetops[e];
+      window->point = other->points[e];
+      window->flags |= WINDOW_NEEDS_UPDATE;
+      remember_window_and_node(window, copy);
+    }
+  }
+  // A generated record goes once nothing else holds it; the window shows
+  // another node now.
+  if (window->node != removed) {
+    iw->nodes[iw->nodes_index] = removed;  // counted as held by no entry
+    release_generated_node(iw, iw->nodes_index, removed);
+    iw->nodes[iw->nodes_index] = nullptr;
+  }
+  if (!info_error_was_printed) window_clear_echo_area();
+  if (auto_footnotes_p) info_get_or_remove_footnotes(window);
+}
+
+void info_kill_node(WINDOW *window, int, unsigned char) {
+  char *name = read_nodename_to_kill(window);
+  kill_node(window, name);
+  free(name);
+}
+
+void info_history_node(WINDOW *window, int, unsigned char) {
+  const NODE *shown = active_window ? active_window->node : nullptr;
+  std::string name = shown && shown->nodename ? shown->nodename : "";
+  kill_node(window, name.c_str());
+}
+
 // Cursor movement.
 
+namespace {
+
+int64_t line_start_offset(const WINDOW *window, int64_t line) {
+  return window->line_starts[line] - window->node->contents;
+}
+
+// The character that decodes at offset of the window's node.
+mbchar_t char_at(const WINDOW *window, int64_t offset) {
+  const NODE *node = window->node;
+  return mb_decode(node->contents + offset, static_cast<size_t>(node->nodelen - offset));
+}
+
+enum CharClass { WORD_CHAR, SEPARATOR, UNDECODED };
+
+CharClass classify(const WINDOW *window, int64_t offset) {
+  if (offset < 0 || offset >= window->node->nodelen) return UNDECODED;
+  mbchar_t c = char_at(window, offset);
+  if (!c.valid) return UNDECODED;
+  return iswalnum(static_cast<wint_t>(c.wc)) ? WORD_CHAR : SEPARATOR;
+}
+
+bool is_word_column(const WINDOW *window, int64_t column) {
+  return classify(window, window->line_map.map[column]) == WORD_CHAR;
+}
+
+int64_t map_columns(const WINDOW *window) {
+  return static_cast<int64_t>(window->line_map.used);
+}
+
+// True when point may move at all: the window shows a node laid out in lines.
+bool has_lines(const WINDOW *window) {
+  return window->node && window->line_starts && window->line_count > 0;
+}
+
+// Moves on through the node structure in direction dir with the current
+// behaviour; true when it got to another node without a report.
+bool traverse(WINDOW *window, int dir) {
+  int result = dir > 0 ? forward_move_node_structure(window, info_scroll_behaviour)
+                       : backward_move_node_structure(window, info_scroll_behaviour);
+  return result == 0 && !info_error_was_printed;
+}
+
+// Shows the last page of a node longer than the window.
+void show_last_page(WINDOW *window) {
+  if (window->line_count > window->height)
+    set_window_pagetop(window, static_cast<int>(window->line_count - window->height));
+}
+
+int _looking_at_newline(WINDOW *window, int64_t offset) {
+  if (!window->node || offset < 0 || offset >= window->node->nodelen) return 0;
+  mbchar_t c = char_at(window, offset);
+  return c.valid && c.wc == L'\n';
+}
+
+int point_next_line(WINDOW *window) {
+  if (!has_lines(window)) return 1;
+  int64_t line = window_line_of_point(window);
+  if (line + 1 >= static_cast<int64_t>(window->line_count)) return 1;
+  window->point = line_start_offset(window, line + 1);
+  window_compute_line_map(window);
+  return 0;
+}
+
+int point_prev_line(WINDOW *window) {
+  if (!has_lines(window)) return 1;
+  int64_t line = window_line_of_point(window);
+  if (line <= 0) return 1;
+  window->point = line_start_offset(window, line - 1);
+  window_compute_line_map(window);
+  return 0;
+}
+
+int point_forward_char(WINDOW *window) {
+  if (!has_lines(window)) return 1;
+  window_compute_line_map(window);
+  int64_t at = window->point;
+  int64_t k = window_point_to_column(window, at, &at) + 1;
+  if (k >= map_columns(window)) {
+    if (point_next_line(window)) return 1;
+    k = 0;
+  }
+  if (map_columns(window) == 0) return 1;
+  window->point = window->line_map.map[k];
+  return 0;
+}
+
+int point_backward_char(WINDOW *window) {
+  if (!has_lines(window)) return 1;
+  window_compute_line_map(window);
+  if (map_columns(window) == 0) return 1;
+  int64_t at = window->point;
+  int64_t k = window_point_to_column(window, at, &at);
+  while (k >= 0 && window->line_map.map[k] == at)
+    k--;
+  if (k < 0) {
+    if (point_prev_line(window)) return 1;
+    k = map_columns(window) - 1;
+    if (k < 0) return 1;
+  }
+  window->point = window->line_map.map[k];
+  return 0;
+}
+
+int point_skip_ws_forward(WINDOW *window, int64_t *column) {
+  int64_t k = *column;
+  for (;;) {
+    for (; k < map_columns(window); k++) {
+      if (classify(window, window->line_map.map[k]) != SEPARATOR) {
+        *column = k;
+        return 0;
+      }
+    }
+    if (point_next_line(window)) return 1;
+    k = 0;
+  }
+}
+
+int point_skip_ws_backward(WINDOW *window, int64_t *column) {
+  int64_t k = *column;
+  for (;;) {
+    if (k >= map_columns(window)) k = map_columns(window) - 1;
+    for (; k >= 0; k--) {
+      if (classify(window, window->line_map.map[k]) != SEPARATOR) {
+        *column = k;
+        return 0;
+      }
+    }
+    if (point_prev_line(window)) return 1;
+    k = map_columns(window) - 1;
+  }
+}
+
+int point_forward_word(WINDOW *window) {
+  if (!has_lines(window)) return 1;
+  window_compute_line_map(window);
+  int64_t k = window_point_to_column(window, window->point, &window->point);
+  if (point_skip_ws_forward(window, &k)) return 1;
+  for (;;) {
+    while (k < map_columns(window) && is_word_column(window, k))
+      k++;
+    if (k < map_columns(window)) break;
+    if (point_next_line(window)) return 1;
+    k = 0;
+  }
+  if (point_skip_ws_forward(window, &k)) return 1;
+  window->point = window->line_map.map[k];
+  return 0;
+}
+
+int point_backward_word(WINDOW *window) {
+  if (!has_lines(window)) return 1;
+  window_compute_line_map(window);
+  int64_t k = window_point_to_column(window, window->point, &window->point);
+  for (;;) {
+    if (k <= 0) {
+      if (point_prev_line(window)) return 1;
+      k = map_columns(window);
+    }
+    k--;
+    if (point_skip_ws_backward(window, &k)) return 1;
+    for (; k >= 0; k--) {
+      if (!is_word_column(window, k)) {
+        // Just after the character that ends the word, within this line.
+        int64_t after = k + 1 < map_columns(window) ? k + 1 : k;
+        window->point = window->line_map.map[after];
+        return 0;
+      }
+    }
+    // The word reaches the start of its screen line: it begins there unless
+    // the line continues a wrapped one.
+    int64_t first = window->line_map.map[0];
+    if (first == 0 || _looking_at_newline(window, first - 1)) {
+      window->point = first;
+      return 0;
+    }
+    k = -1;
+  }
+}
+
+}  // namespace
+
+void info_show_point(WINDOW *window) {
+  const int32_t old_top = window->pagetop;
+  window_adjust_pagetop(window);
+  if (window->pagetop != old_top) {
+    const int32_t new_top = window->pagetop;
+    window->pagetop = old_top;
+    set_window_pagetop(window, new_top);
+  }
+  if (window->flags & WINDOW_NEEDS_UPDATE) display_update_one_window(window);
+  display_cursor_at_point(window);
+}
+
+void move_to_new_line(int64_t, int64_t new_line, WINDOW *window) {
+  if (!has_lines(window) || new_line < 0 || new_line >= static_cast<int64_t>(window->line_count))
+    return;
+  const int64_t goal = window_get_goal_column(window);
+  window->goal_column = goal;
+  window->point = line_start_offset(window, new_line);
+  window->point += window_chars_to_goal(window, static_cast<int>(goal));
+  info_show_point(window);
+}
+
+void internal_next_line(WINDOW *window, int n, unsigned char key) {
+  if (n >= 0 && static_cast<uint64_t>(n) < window->line_count) info_next_line(window, n, key);
+}
+
+void info_next_line(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_prev_line(window, -count, key);
+    return;
+  }
+  if (!window->node) return;
+  int64_t c = count;
+  while (c > 0) {
+    const int64_t l = window_line_of_point(window);
+    const int64_t lines = static_cast<int64_t>(window->line_count);
+    const int64_t d = std::min(c, lines - l);
+    if (l + d < lines) {
+      c -= d;
+      move_to_new_line(l, l + d, window);
+      continue;
+    }
+    // Past the last line: the step into the next node counts as one line,
+    // also out of a node without lines.
+    c -= d > 0 ? d : 1;
+    if (!cursor_movement_scrolls_p || !traverse(window, 1)) break;
+    move_to_new_line(0, 0, window);
+  }
+}
+
+void info_prev_line(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_next_line(window, -count, key);
+    return;
+  }
+  if (!window->node) return;
+  int64_t c = count;
+  while (c > 0) {
+    const int64_t l = window_line_of_point(window);
+    const int64_t d = std::min(c, l + 1);
+    c -= d;
+    if (l - d < 0 && cursor_movement_scrolls_p) {
+      if (!traverse(window, -1)) break;
+      show_last_page(window);
+      move_to_new_line(0, static_cast<int64_t>(window->line_count) - 1, window);
+    } else {
+      move_to_new_line(l, l - d, window);
+    }
+  }
+}
+
+void info_forward_char(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_backward_char(window, -count, key);
+    return;
+  }
+  if (!window->node) return;
+  for (int i = 0; i < count; i++) {
+    if (!point_forward_char(window)) continue;
+    if (!cursor_movement_scrolls_p || !traverse(window, 1)) {
+      window->point = window->node->nodelen > 0 ? window->node->nodelen - 1 : 0;
+      break;
+    }
+    window->point = 0;
+  }
+  info_show_point(window);
+}
+
+void info_backward_char(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_forward_char(window, -count, key);
+    return;
+  }
+  if (!window->node) return;
+  for (int i = 0; i < count; i++) {
+    if (!point_backward_char(window)) continue;
+    if (!cursor_movement_scrolls_p || !traverse(window, -1)) {
+      window->point = 0;
+      break;
+    }
+    window->point = window->node->nodelen > 0 ? window->node->nodelen - 1 : 0;
+    show_last_page(window);
+  }
+  info_show_point(window);
+}
+
+void info_forward_word(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_backward_word(window, -count, key);
+    return;
+  }
+  if (!window->node) return;
+  for (int i = 0; i < count; i++) {
+    if (!point_forward_word(window)) continue;
+    if (!cursor_movement_scrolls_p || !traverse(window, 1)) break;
+    window->point = 0;
+  }
+  info_show_point(window);
+}
+
+void info_backward_word(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_forward_word(window, -count, key);
+    return;
+  }
+  if (!window->node) return;
+  for (int i = 0; i < count; i++) {
+    if (!point_backward_word(window)) continue;
+    if (!cursor_movement_scrolls_p || !traverse(window, -1)) break;
+    show_last_page(window);
+    window->point = window->node->nodelen;
+  }
+  info_show_point(window);
+}
+
+void info_end_of_line(WINDOW *window, int, unsigned char) {
+  if (!has_lines(window)) return;
+  int64_t end = window_end_of_line(window);
+  if (end < 0) end = 0;
+  if (end == window->point) return;
+  window->point = end;
+  info_show_point(window);
+}
+
+void info_beginning_of_line(WINDOW *window, int, unsigned char) {
+  if (!has_lines(window)) return;
+  const int64_t old_point = window->point;
+  int64_t start;
+  for (;;) {
+    window_compute_line_map(window);
+    start = map_columns(window) > 0 ? window->line_map.map[0]
+                                    : line_start_offset(window, window_line_of_point(window));
+    if (start == 0 || _looking_at_newline(window, start - 1)) break;
+    if (point_prev_line(window)) break;
+  }
+  window->point = start;
+  if (start != old_point) info_show_point(window);
+}
+
 // Node traversal and scrolling.
+
+int info_scroll_behaviour = 0;
+int scroll_last_node = 0;
+int cursor_movement_scrolls_p = 1;
+int default_window_size = -1;
+int default_scroll_size = -1;
+
+namespace {
+
+const char *msg_no_more_nodes() {
+  return _("No more nodes within this document.");
+}
+
+// True when the pointer just parsed leads somewhere within the document: it
+// names a node, or names only a file that is not a directory file.
+bool pointer_within_document() {
+  if (info_parsed_nodename) return true;
+  return info_parsed_filename && !is_dir_name(info_parsed_filename);
+}
+
+bool pointer_present() {
+  return info_parsed_filename || info_parsed_nodename;
+}
+
+// Parses the node's Prev pointer, written "Prev:" or "Previous:".
+void parse_prev(NODE *node) {
+  info_parse_label("Prev:", node);
+  if (!pointer_present()) info_parse_label("Previous:", node);
+}
+
+bool has_menu(NODE *node) {
+  REFERENCE **menu = info_menu_of_node(node);
+  info_free_references(menu);
+  return menu != nullptr;
+}
+
+bool seen_before(const std::vector<const char *> &seen, const NODE *node) {
+  return std::find(seen.begin(), seen.end(), node->contents) != seen.end();
+}
+
+// Takes back a climb: drops the history entries from first_added on (their
+// records too, which only this climb made), and shows entry back_to again
+// at its place.
+void undo_climb(WINDOW *window, INFO_WINDOW *iw, int first_added, int back_to) {
+  NODE *node = iw->nodes[back_to];
+  window->node = node;
+  window->pagetop = iw->pagetops[back_to];
+  window->point = iw->points[back_to];
+  recalculate_line_starts(window);
+  window_make_modeline(window);
+  window->flags |= WINDOW_NEEDS_UPDATE;
+  while (iw->nodes_index > first_added) {
+    int last = --iw->nodes_index;
+    NODE *climbed = iw->nodes[last];
+    iw->nodes[last] = nullptr;
+    iw->pagetops[last] = 0;
+    iw->points[last] = 0;
+    if (climbed && !node_held_elsewhere(climbed, nullptr, nullptr)) free(climbed);
+  }
+  iw->current = back_to;
+}
+
+// The climb of continuous forward traversal: up until a node whose Next
+// pointer leads on. 0 when it moved on, 1 after a report.
+int climb_and_go_next(WINDOW *window) {
+  INFO_WINDOW *iw = get_info_window_of_window(window);
+  const int back_to = iw ? iw->current : -1;
+  const int first_added = iw ? iw->nodes_index : 0;
+  // Nodes passed, so that an Up chain that loops ends like one that stops.
+  std::vector<const char *> seen = {window->node->contents};
+  for (;;) {
+    if (info_error_was_printed) return 1;
+    info_parse_label("Up:", window->node);
+    bool up = pointer_within_document();
+    if (up) {
+      info_handle_pointer("Up", window);
+      if (info_error_was_printed) return 1;
+      up = !seen_before(seen, window->node);
+      seen.push_back(window->node->contents);
+    }
+    if (!up) {
+      if (iw && back_to >= 0 && back_to < iw->nodes_index)
+        undo_climb(window, iw, first_added, back_to);
+      info_error("%s", msg_no_more_nodes());
+      return 1;
+    }
+    info_parse_label("Next:", window->node);
+    if (!pointer_within_document()) continue;
+    if (info_parsed_filename) {
+      info_handle_pointer("Next", window);
+      return 0;
+    }
+    // A Next that is also the first menu item was read already (typically
+    // the Top node's): climb on.
+    std::string next = info_parsed_nodename;
+    REFERENCE **menu = info_menu_of_node(window->node);
+    bool read_already = menu && menu[0]->nodename && next == menu[0]->nodename;
+    info_free_references(menu);
+    if (read_already) continue;
+    info_parse_label("Next:", window->node);
+    info_handle_pointer("Next", window);
+    return 0;
+  }
+}
+
+}  // namespace
+
+bool last_node_p(NODE *node) {
+  info_parse_label("Next:", node);
+  if (pointer_within_document()) return false;
+  info_parse_label("Up:", node);
+  if (!pointer_within_document()) return true;
+  return !info_parsed_nodename || strcmp(info_parsed_nodename, "Top") == 0;
+}
+
+int forward_move_node_structure(WINDOW *window, int behaviour) {
+  if (!window->node) return 1;
+  switch (behaviour) {
+    case 2:
+      info_error("%s", msg_at_node_bottom);
+      return 1;
+    case 1:
+      info_parse_label("Next:", window->node);
+      if (pointer_present()) {
+        info_handle_pointer("Next", window);
+        return info_error_was_printed ? 1 : 0;
+      }
+      info_error(msg_no_pointer, _("Next"));
+      return 1;
+    default:
+      break;
+  }
+  if (last_node_p(window->node)) {
+    if (scroll_last_node == 0) {
+      info_error("%s", msg_no_more_nodes());
+      return 1;
+    }
+    if (scroll_last_node == 2) {
+      info_top_node(window, 1, 0);
+      return 0;
+    }
+  }
+  if (has_menu(window->node)) {
+    info_menu_digit(window, 1, '1');
+    return 0;
+  }
+  info_parse_label("Next:", window->node);
+  if (pointer_within_document()) {
+    info_handle_pointer("Next", window);
+    return 0;
+  }
+  return climb_and_go_next(window);
+}
+
+int backward_move_node_structure(WINDOW *window, int behaviour) {
+  if (!window->node) return 1;
+  switch (behaviour) {
+    case 2:
+      info_error("%s", msg_at_node_top);
+      return 1;
+    case 1:
+      parse_prev(window->node);
+      if (!pointer_present()) {
+        info_error("%s", _("No `Prev' for this node."));
+        return 1;
+      }
+      info_handle_pointer("Prev", window);
+      return 0;
+    default:
+      break;
+  }
+  parse_prev(window->node);
+  if (pointer_within_document()) {
+    bool parent = false;
+    if (info_parsed_nodename && !info_parsed_filename) {
+      std::string prev = info_parsed_nodename;
+      info_parse_label("Up:", window->node);
+      parent = info_parsed_nodename && !info_parsed_filename && prev == info_parsed_nodename;
+      if (!parent) parse_prev(window->node);
+    }
+    info_handle_pointer("Prev", window);
+    if (!parent && !info_error_was_printed) {
+      // Down to the deepest last descendant; a menu whose last items lead
+      // back to a node passed already ends the descent.
+      std::vector<const char *> seen = {window->node->contents};
+      while (!info_error_was_printed && has_menu(window->node)) {
+        info_menu_digit(window, 1, '0');
+        if (info_error_was_printed || seen_before(seen, window->node)) break;
+        seen.push_back(window->node->contents);
+      }
+    }
+    return 0;
+  }
+  info_parse_label("Up:", window->node);
+  if (pointer_within_document()) {
+    info_handle_pointer("Up", window);
+    return 0;
+  }
+  info_error("%s", _("No `Prev' or `Up' for this node within this document."));
+  return 1;
+}
+
+namespace {
+
+// The lines a default page moves: the window's height less two lines of
+// context, but at least one line, so that a very low window still pages.
+int64_t page_lines(const WINDOW *window) {
+  int64_t lines = static_cast<int64_t>(window->height) - 2;
+  return lines > 0 ? lines : 1;
+}
+
+int clamp_to_int(int64_t value) {
+  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+void point_to_pagetop(WINDOW *window) {
+  if (window->node && window->line_starts && window->line_count > 0)
+    window->point = line_start_offset(window, window->pagetop);
+}
+
+}  // namespace
+
+void _scroll_forward(WINDOW *window, int count, unsigned char key, int behaviour) {
+  if (count < 0) {
+    _scroll_backward(window, count == INT_MIN ? INT_MAX : -count, key, behaviour);
+    return;
+  }
+  if (!window->node) return;
+  const int64_t top = window->pagetop, lines = static_cast<int64_t>(window->line_count);
+  int64_t desired;
+  if (default_window_size > 0) {
+    desired = top + default_window_size;
+  } else if (info_explicit_arg || count != 1) {
+    desired = top + count;
+  } else {
+    desired = top + page_lines(window);
+    if (desired > lines) {
+      if (forward_move_node_structure(window, behaviour)) info_end_of_node(window, 1, key);
+      return;
+    }
+  }
+  if (desired >= lines) desired = lines - 2;
+  if (desired >= top) set_window_pagetop(window, clamp_to_int(desired));
+}
+
+void _scroll_backward(WINDOW *window, int count, unsigned char key, int behaviour) {
+  if (count < 0) {
+    _scroll_forward(window, count == INT_MIN ? INT_MAX : -count, key, behaviour);
+    return;
+  }
+  if (!window->node) return;
+  const int64_t top = window->pagetop;
+  int64_t desired;
+  if (default_window_size > 0) {
+    desired = top - default_window_size;
+  } else if (info_explicit_arg || count != 1) {
+    desired = top - count;
+  } else {
+    desired = top - page_lines(window);
+    if (desired < 0 && top == 0) {
+      if (backward_move_node_structure(window, behaviour) == 0 && cursor_movement_scrolls_p)
+        info_end_of_node(window, 1, key);
+      point_to_pagetop(window);
+      return;
+    }
+  }
+  if (desired < 0) desired = 0;
+  set_window_pagetop(window, clamp_to_int(desired));
+  point_to_pagetop(window);
+}
+
+void info_global_next_node(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_global_prev_node(window, -count, key);
+    return;
+  }
+  for (int i = 0; i < count && !info_error_was_printed; i++)
+    if (forward_move_node_structure(window, 0)) break;
+}
+
+void info_global_prev_node(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_global_next_node(window, -count, key);
+    return;
+  }
+  for (int i = 0; i < count && !info_error_was_printed; i++)
+    if (backward_move_node_structure(window, 0)) break;
+}
+
+void info_scroll_forward(WINDOW *window, int count, unsigned char key) {
+  _scroll_forward(window, count, key, info_scroll_behaviour);
+}
+
+void info_scroll_forward_page_only(WINDOW *window, int count, unsigned char key) {
+  _scroll_forward(window, count, key, 2);
+}
+
+void info_scroll_backward(WINDOW *window, int count, unsigned char key) {
+  _scroll_backward(window, count, key, info_scroll_behaviour);
+}
+
+void info_scroll_backward_page_only(WINDOW *window, int count, unsigned char key) {
+  _scroll_backward(window, count, key, 2);
+}
+
+namespace {
+
+// An explicit count given to a set-window command becomes the page size.
+void set_window_size_from(int count) {
+  if (info_explicit_arg) default_window_size = count;
+}
+
+}  // namespace
+
+void info_scroll_forward_set_window(WINDOW *window, int count, unsigned char key) {
+  set_window_size_from(count);
+  info_scroll_forward(window, count, key);
+}
+
+void info_scroll_forward_page_only_set_window(WINDOW *window, int count, unsigned char key) {
+  set_window_size_from(count);
+  info_scroll_forward_page_only(window, count, key);
+}
+
+void info_scroll_backward_set_window(WINDOW *window, int count, unsigned char key) {
+  set_window_size_from(count);
+  info_scroll_backward(window, count, key);
+}
+
+void info_scroll_backward_page_only_set_window(WINDOW *window, int count, unsigned char key) {
+  set_window_size_from(count);
+  info_scroll_backward_page_only(window, count, key);
+}
+
+void info_beginning_of_node(WINDOW *window, int, unsigned char) {
+  window->point = 0;
+  window->pagetop = 0;
+  window->flags |= WINDOW_NEEDS_UPDATE;
+}
+
+void info_end_of_node(WINDOW *window, int, unsigned char) {
+  if (!window->node) return;
+  window->point = window->node->nodelen > 0 ? window->node->nodelen - 1 : 0;
+  info_show_point(window);
+}
+
+namespace {
+
+// The half-screen step: an explicit count is kept for later ones.
+int64_t half_screen_step(int count) {
+  if (info_explicit_arg) default_scroll_size = count;
+  if (default_scroll_size > 0) return default_scroll_size;
+  return (static_cast<int64_t>(the_screen->height) + 1) / 2;
+}
+
+void scroll_down_by(WINDOW *window, int64_t step) {
+  if (!window->node) return;
+  const int64_t top = window->pagetop, lines = static_cast<int64_t>(window->line_count);
+  int64_t desired = top + step;
+  if (desired >= lines) desired = lines - 2;
+  if (desired >= top) set_window_pagetop(window, clamp_to_int(desired));
+}
+
+void scroll_up_by(WINDOW *window, int64_t step) {
+  if (!window->node) return;
+  int64_t desired = window->pagetop - step;
+  set_window_pagetop(window, desired < 0 ? 0 : clamp_to_int(desired));
+}
+
+}  // namespace
+
+void info_down_line(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_up_line(window, -count, key);
+    return;
+  }
+  scroll_down_by(window, count);
+}
+
+void info_up_line(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_down_line(window, -count, key);
+    return;
+  }
+  scroll_up_by(window, count);
+}
+
+void info_scroll_half_screen_down(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_scroll_half_screen_up(window, -count, key);
+    return;
+  }
+  scroll_down_by(window, half_screen_step(count));
+}
+
+void info_scroll_half_screen_up(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_scroll_half_screen_down(window, -count, key);
+    return;
+  }
+  scroll_up_by(window, half_screen_step(count));
+}
 
 // Window commands.
 
 // Node pointers, menu items and cross references.
+
+void info_select_reference(WINDOW *window, REFERENCE *ref) {
+  const std::string file = ref->filename ? ref->filename : file_of_node(window->node);
+  const std::string name = ref->nodename ? ref->nodename : "Top";
+  NODE *node = info_get_node(file.c_str(), name.c_str(), NODE_NAME_VERBATIM);
+  if (!node) {
+    std::string error;
+    if (info_recent_file_error) error = info_recent_file_error;
+    // An item whose label is its node name may name a file instead.
+    if (ref->nodename && ref->label && strcmp(ref->nodename, ref->label) == 0) {
+      node = info_get_node(ref->label, "Top", NODE_NAME_DEFAULT);
+      if (!node && info_recent_file_error) error = info_recent_file_error;
+    }
+    if (!node) {
+      if (!error.empty())
+        info_error("%s", error.c_str());
+      else
+        info_error(msg_cant_find_node, name.c_str());
+      return;
+    }
+  }
+  info_set_node_of_window(1, window, node);
+}
+
+void info_parse_and_select(const char *line, WINDOW *window) {
+  info_parse_node(line, NODE_NAME_DEFAULT);
+  char label[] = "*info-parse-and-select*";
+  REFERENCE ref{};
+  ref.label = label;
+  ref.filename = info_parsed_filename ? xstrdup(info_parsed_filename) : nullptr;
+  ref.nodename = info_parsed_nodename ? xstrdup(info_parsed_nodename) : nullptr;
+  info_select_reference(window, &ref);
+  free(ref.filename);
+  free(ref.nodename);
+}
+
+void info_handle_pointer(const char *word, WINDOW *window) {
+  if (!info_parsed_filename && !info_parsed_nodename) {
+    info_error(msg_no_pointer, word);
+    return;
+  }
+  const std::string file = info_parsed_filename ? info_parsed_filename : file_of_node(window->node);
+  const std::string name = info_parsed_nodename ? info_parsed_nodename : "Top";
+  NODE *node = info_get_node(file.c_str(), name.c_str(), NODE_NAME_DEFAULT);
+  if (!node) {
+    if (info_recent_file_error)
+      info_error("%s", info_recent_file_error);
+    else
+      info_error(msg_cant_file_node, file.c_str(), name.c_str());
+    return;
+  }
+  set_remembered_pagetop_and_point(window);
+  info_set_node_of_window(1, window, node);
+}
+
+void info_next_node(WINDOW *window, int, unsigned char) {
+  if (!window->node) return;
+  info_parse_label("Next:", window->node);
+  info_handle_pointer("Next", window);
+}
+
+void info_prev_node(WINDOW *window, int, unsigned char) {
+  if (!window->node) return;
+  parse_prev(window->node);
+  info_handle_pointer("Prev", window);
+}
+
+void info_up_node(WINDOW *window, int, unsigned char) {
+  if (!window->node) return;
+  info_parse_label("Up:", window->node);
+  info_handle_pointer("Up", window);
+}
+
+namespace {
+
+// first-node and last-node: the n-th real node of the file's tag table
+// (fewer: the last real one), or for a negative n its very last entry.
+void select_nth_node(WINDOW *window, int64_t n) {
+  FILE_BUFFER *fb = file_buffer_of_window(window);
+  NODE *node = nullptr;
+  if (fb && fb->tags) {
+    int64_t k = 0, last_real = -1;
+    for (; n != 0 && fb->tags[k]; k++) {
+      if (fb->tags[k]->nodelen == 0) continue;  // an anchor
+      n--;
+      last_real = k;
+    }
+    if (n > 0) k = last_real + 1;
+    if (k >= 1) node = info_get_node(fb->filename, fb->tags[k - 1]->nodename, NODE_NAME_DEFAULT);
+  }
+  if (!node) {
+    info_error("%s", _("This window has no additional nodes"));
+    return;
+  }
+  info_set_node_of_window(1, window, node);
+}
+
+}  // namespace
+
+void info_first_node(WINDOW *window, int count, unsigned char) {
+  select_nth_node(window, count == 0 ? 1 : count);
+}
+
+void info_last_node(WINDOW *window, int count, unsigned char) {
+  select_nth_node(window, count == 0 || (count == 1 && !info_explicit_arg) ? -1 : count);
+}
+
+void info_menu_digit(WINDOW *window, int, unsigned char key) {
+  REFERENCE **menu = window->node ? info_menu_of_node(window->node) : nullptr;
+  if (!menu) {
+    info_error("%s", msg_no_menu_node);
+    return;
+  }
+  const int n = key - '0';
+  REFERENCE *item = nullptr;
+  if (n == 0) {
+    for (REFERENCE **r = menu; *r; r++)
+      item = *r;
+  } else {
+    for (int i = 0; menu[i]; i++) {
+      if (i == n - 1) {
+        item = menu[i];
+        break;
+      }
+    }
+  }
+  if (item) {
+    const NODE *before = window->node;
+    info_select_reference(window, item);
+    // The line number counts in the node reached, not in the one left.
+    if (item->line_number > 0 && window->node != before)
+      internal_next_line(window, item->line_number - 1, key);
+  } else {
+    info_error(ngettext("There isn't %d item in this menu.", "There aren't %d items in this menu.",
+                        static_cast<unsigned long>(n < 0 ? -static_cast<long>(n) : n)),
+               n);
+  }
+  info_free_references(menu);
+}
+
+void info_last_menu_item(WINDOW *window, int count, unsigned char) {
+  info_menu_digit(window, count, '0');
+}
+
+REFERENCE **nearest_xref(REFERENCE **refs, int64_t offset) {
+  if (!refs || !refs[0]) return nullptr;
+  REFERENCE *best = nullptr;
+  int64_t best_distance = INT64_MAX;
+  for (REFERENCE **r = refs; *r; r++) {
+    if ((*r)->start <= offset && (*r)->end >= offset) {
+      best = *r;
+      break;
+    }
+    // Before a reference, the distance counts from its "*Note".
+    const int64_t to_start = std::llabs(offset - ((*r)->start - 5));
+    const int64_t to_end = std::llabs(offset - (*r)->end);
+    const int64_t distance = std::min(to_start, to_end);
+    if (distance <= best_distance) {
+      best_distance = distance;
+      best = *r;
+    }
+  }
+  REFERENCE **result = xresize_array<REFERENCE *>(nullptr, 2);
+  result[0] = info_copy_reference(best);
+  result[1] = nullptr;
+  return result;
+}
+
+namespace {
+
+// The reference a menu or cross-reference reader offers for an empty
+// answer: owned copies of the chosen record's names and its line number.
+REFERENCE *copy_default(const REFERENCE *ref) {
+  REFERENCE *copy = info_copy_reference(ref);
+  copy->line_number = ref->line_number;
+  return copy;
+}
+
+void free_reference(REFERENCE *ref) {
+  if (!ref) return;
+  free(ref->label);
+  free(ref->filename);
+  free(ref->nodename);
+  free(ref);
+}
+
+// The candidates for the default on the screen line of point.
+REFERENCE **candidates_on_point_line(WINDOW *window, REFERENCE **list, bool menu_mode) {
+  if (!has_lines(window)) return nullptr;
+  NODE *node = window->node;
+  const int64_t line = window_line_of_point(window);
+  const int64_t start = line_start_offset(window, line);
+  const int64_t end = line + 1 < static_cast<int64_t>(window->line_count)
+                          ? line_start_offset(window, line + 1)
+                          : node->nodelen;
+  if (menu_mode) {
+    // The newline before the line belongs to its item's "\n* ".
+    if (line == 0) return nullptr;
+    SEARCH_BINDING range{node->contents, start - 1, end, 0};
+    return info_menu_items(&range);
+  }
+  if (node->flags & NF_MANPAGE) {
+    SEARCH_BINDING range{node->contents, start, end, 0};
+    return manpage_xrefs_in_binding(node, &range);
+  }
+  return nearest_xref(list, window->point);
+}
+
+// The default among the candidates, or null.
+REFERENCE *choose_default(REFERENCE **candidates, int64_t point, bool menu_mode) {
+  if (!candidates || !candidates[0]) return nullptr;
+  REFERENCE *chosen = candidates[0];
+  if (!menu_mode && candidates[1]) {
+    int i = 0;
+    chosen = nullptr;
+    for (; candidates[i]; i++) {
+      if (candidates[i]->start <= point && candidates[i]->end >= point) {
+        chosen = candidates[i];
+        break;
+      }
+      if (candidates[i]->start > point) break;
+    }
+    if (!chosen) chosen = i > 0 ? candidates[i - 1] : candidates[0];
+  }
+  // The marker line itself is no item.
+  if (menu_mode && strcmp(chosen->label, "Menu") == 0) return nullptr;
+  return copy_default(chosen);
+}
+
+}  // namespace
+
+void info_menu_or_ref_item(WINDOW *window, int, unsigned char key, REFERENCE **(*builder)(NODE *),
+                           int ask) {
+  const bool menu_mode = builder == info_menu_of_node;
+  REFERENCE **list = window->node ? builder(window->node) : nullptr;
+  if (!list) {
+    info_error("%s", menu_mode ? msg_no_menu_node : msg_no_xref_node);
+    return;
+  }
+  REFERENCE **candidates = candidates_on_point_line(window, list, menu_mode);
+  REFERENCE *defentry = choose_default(candidates, window->point, menu_mode);
+  info_free_references(candidates);
+
+  char *answer;
+  if (ask) {
+    std::string prompt;
+    if (defentry)
+      prompt = format_prompt(menu_mode ? _("Menu item (%s): ") : _("Follow xref (%s): "),
+                             defentry->label);
+    else
+      prompt = menu_mode ? _("Menu item: ") : _("Follow xref: ");
+    answer = info_read_completing_in_echo_area(window, prompt.c_str(), list);
+    window = active_window;
+    if (!answer) {
+      free_reference(defentry);
+      info_free_references(list);
+      info_abort_key(window, 0, 0);
+      return;
+    }
+    if (!*answer && defentry) {
+      free(answer);
+      answer = xstrdup(defentry->label);
+    }
+  } else {
+    if (!defentry) {
+      info_free_references(list);
+      return;
+    }
+    answer = xstrdup(defentry->label);
+  }
+
+  if (*answer) {
+    REFERENCE *entry = nullptr;
+    if (defentry && strcmp(answer, defentry->label) == 0) {
+      entry = defentry;
+    } else {
+      // Of the items of that label, the one ending nearest to point.
+      int64_t best = INT64_MAX;
+      for (REFERENCE **r = list; *r; r++) {
+        if (mbscasecmp((*r)->label, answer) != 0) continue;
+        const int64_t distance = std::llabs(window->point - (*r)->end);
+        if (distance < best) {
+          best = distance;
+          entry = *r;
+        }
+      }
+    }
+    if (!entry) {
+      info_error(_("The reference disappeared! (%s)."), answer);
+    } else {
+      const NODE *before = window->node;
+      info_select_reference(window, entry);
+      const bool moved = window->node != before;
+      if (moved && !menu_mode && !(window->node->flags & NF_ANCHOR)) {
+        // Point goes to where the label occurs in the new node, below its
+        // first screen line, else to the node's body.
+        int64_t found = -1;
+        if (window->line_count > 1)
+          found =
+              info_target_search_node(window->node, entry->label, line_start_offset(window, 1), 0);
+        window->point = found >= 0 ? found : window->node->body_start;
+        window_adjust_pagetop(window);
+      }
+      if (moved && entry->line_number > 0) internal_next_line(window, entry->line_number - 1, key);
+    }
+  }
+  free(answer);
+  free_reference(defentry);
+  info_free_references(list);
+  finish_read_command();
+}
+
+void info_menu_item(WINDOW *window, int count, unsigned char key) {
+  info_menu_or_ref_item(window, count, key, info_menu_of_node, 1);
+}
+
+void info_xref_item(WINDOW *window, int count, unsigned char key) {
+  info_menu_or_ref_item(window, count, key, info_xrefs_of_node, 1);
+}
+
+void info_select_reference_this_line(WINDOW *window, int count, unsigned char key) {
+  bool menu_line = false;
+  if (has_lines(window)) {
+    const int64_t start = line_start_offset(window, window_line_of_point(window));
+    menu_line =
+        window->node->nodelen - start >= 2 && strncmp(window->node->contents + start, "* ", 2) == 0;
+  }
+  info_menu_or_ref_item(window, count, key, menu_line ? info_menu_of_node : info_xrefs_of_node, 0);
+}
+
+void info_find_menu(WINDOW *window, int, unsigned char) {
+  int64_t past = -1;
+  if (window->node) {
+    SEARCH_BINDING whole{window->node->contents, 0, window->node->nodelen,
+                         SB_FOLD_CASE | SB_FAR_END};
+    if (search("\n* Menu:", &whole, &past) != 0) past = -1;
+  }
+  if (past < 0) {
+    info_error("%s", msg_no_menu_node);
+    return;
+  }
+  window->point = past;
+  window_adjust_pagetop(window);
+  window->flags |= WINDOW_NEEDS_UPDATE;
+}
+
+void info_visit_menu(WINDOW *window, int, unsigned char) {
+  REFERENCE **menu = window->node ? info_menu_of_node(window->node) : nullptr;
+  if (!menu) {
+    info_error("%s", msg_no_menu_node);
+    return;
+  }
+  NODE *node = window->node;
+  for (REFERENCE **item = menu; *item && !info_error_was_printed; item++) {
+    WINDOW *made = window_make_window(node);
+    window_tile_windows(1);
+    if (!made) {
+      info_error("%s", msg_win_too_small);
+      break;
+    }
+    active_window = made;
+    info_select_reference(made, *item);
+  }
+  info_free_references(menu);
+}
+
+namespace {
+
+// Offset of the next menu item's "\n* " from start in direction dir (never
+// the menu's marker line), or -1.
+int64_t find_menu_item(NODE *node, int64_t start, int dir) {
+  int64_t at = info_search_in_node("\n* ", node, start, nullptr, dir, 0, 0);
+  if (at >= 0 && node->nodelen - at >= 8 && strncmp(node->contents + at, "\n* Menu:", 8) == 0)
+    at = info_search_in_node("\n* ", node, at + dir, nullptr, dir, 0, 0);
+  return at;
+}
+
+// Where a move in direction dir goes: the nearer of a menu item (at its
+// asterisk) and a cross reference, or -1 when neither was found.
+int64_t choose_link(int64_t menu_at, int64_t xref_at, int dir) {
+  if (menu_at >= 0 && xref_at >= 0) {
+    const bool menu = dir > 0 ? menu_at < xref_at : menu_at > xref_at;
+    return menu ? menu_at + 1 : xref_at;
+  }
+  if (menu_at >= 0) return menu_at + 1;
+  return xref_at;
+}
+
+}  // namespace
+
+int info_move_to_xref(WINDOW *window, int, unsigned char, int dir) {
+  NODE *node = window->node;
+  if (!node) return 0;
+  const bool manpage = node->flags & NF_MANPAGE;
+  const int64_t from = dir > 0 ? 0 : node->nodelen;
+  const int64_t first_menu = find_menu_item(node, from, dir);
+  int64_t first_xref = info_search_in_node("*Note", node, from, nullptr, dir, 0, 0);
+  if (first_xref < 0 && manpage) first_xref = locate_manpage_xref(node, from, dir);
+  if (first_menu < 0 && first_xref < 0) {
+    if (cursor_movement_scrolls_p) return 1;
+    info_error("%s", msg_no_xref_node);
+    return 0;
+  }
+  const int64_t start = window->point + dir;
+  const int64_t next_menu = find_menu_item(node, start, dir);
+  int64_t next_xref = info_search_in_node("*Note", node, start, nullptr, dir, 0, 0);
+  if (next_xref < 0 && manpage && first_xref >= 0)
+    next_xref = locate_manpage_xref(node, start, dir);
+  int64_t target = choose_link(next_menu, next_xref, dir);
+  if (target < 0) {
+    if (cursor_movement_scrolls_p) return 1;
+    target = choose_link(first_menu, first_xref, dir);
+  }
+  window->point = target;
+  window_adjust_pagetop(window);
+  window->flags |= WINDOW_NEEDS_UPDATE;
+  return 0;
+}
+
+namespace {
+
+// move-to-next-xref (dir 1) and move-to-prev-xref (-1): on through the node
+// structure while the node holds no further link. A traversal that reports
+// an error, or that comes back to a node searched already, ends the move.
+void move_to_link(WINDOW *window, int dir) {
+  std::vector<const char *> seen;
+  if (window->node) seen.push_back(window->node->contents);
+  while (info_move_to_xref(window, 1, 0, dir) == 1) {
+    info_error_was_printed = 0;
+    if (!traverse(window, dir)) break;
+    if (seen_before(seen, window->node)) {
+      info_error("%s", msg_no_xref_node);
+      break;
+    }
+    seen.push_back(window->node->contents);
+    move_to_new_line(0, dir > 0 ? 0 : static_cast<int64_t>(window->line_count) - 1, window);
+  }
+}
+
+}  // namespace
+
+void info_move_to_next_xref(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_move_to_prev_xref(window, -count, key);
+    return;
+  }
+  move_to_link(window, 1);
+}
+
+void info_move_to_prev_xref(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_move_to_next_xref(window, -count, key);
+    return;
+  }
+  move_to_link(window, -1);
+}
 
 // Search commands.
 

@@ -85,8 +85,9 @@ class Styles(SessionTest):
 
         t = self.start_manual("--vi-keys")
         self.assertIn("Type H for help, ESC m for menu item.", t.screen())
-        t.send("j")
-        t.wait_for("`next-line' is not available yet")
+        # Top has 7 lines: the seventh j goes on into the node of its menu.
+        t.send(*["j"] * 7)
+        t.wait_for("-----Info: (test.info)Long")
         t.send(":", "q")
         self.assertEqual(0, t.wait_exit())
 
