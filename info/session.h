@@ -221,6 +221,15 @@ void _scroll_backward(WINDOW *window, int count, unsigned char key, int behaviou
 
 // Window commands.
 
+// User variable automatic-tiling: retile after split-window and delete-window.
+extern int auto_tiling_p;
+// Searches take their string as a regular expression (toggle-regexp flips it).
+extern int use_regex;
+
+// Deletes window unless it is the only window or a permanent one, dropping
+// its history first and keeping the echo area's window pointers valid.
+void info_delete_window_internal(WINDOW *window);
+
 // Node pointers, menu items and cross references.
 
 // Shows the target of ref in window (its file defaults to the window node's
