@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "i18n.h"
 #include "info-utils.h"
 #include "info.h"
 #include "mbstr.h"
 #include "shell-quote.h"
 #include "tag.h"
 #include "tilde.h"
+#include "window.h"
 #include "xalloc.h"
 
 char *infopath = nullptr;
@@ -40,8 +43,27 @@ const char default_infopath[] =
     "/usr/moth/lib/wordmill/info:/usr/local/moth/lib/wordmill/info:"
     "/usr/local/lib/wordmill/info:/usr/local/wordmill/info";
 
-void (*filesys_show_notice)(const char *text) = nullptr;
-void (*filesys_remove_notice)() = nullptr;
+namespace {
+void echo_area_notice(const char *text) {
+  message_in_echo_area("%s", text);
+}
+}  // namespace
+
+void (*filesys_show_notice)(const char *text) = echo_area_notice;
+void (*filesys_remove_notice)() = unmessage_in_echo_area;
+
+std::string path_element_join(const char *element, const char *name) {
+  std::string path;
+  if (element[0] == '~') {
+    char *expanded = tilde_expand_word(element);
+    path = expanded;
+    free(expanded);
+  } else {
+    path = element;
+  }
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + name;
+}
 
 namespace {
 
@@ -53,6 +75,9 @@ std::string local_temp_filename;
 
 // The buffer of filesys_error_string.
 std::string errmsg_buf;
+
+// How the last decompressor that failed ended, for filesys_error_string.
+std::string decompressor_failure;
 
 // A directory on the way of the current search, to stop on a directory that
 // contains itself through a symbolic link.
@@ -79,18 +104,8 @@ char *file_in_path(const char *name, const char *path) {
   if (!*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return nullptr;
   uint32_t idx = 0;
   while (char *elem = extract_colon_unit(path, &idx)) {
-    std::string dir;
-    if (elem[0] == '~') {
-      char *expanded = tilde_expand_word(elem);
-      dir = expanded;
-      free(expanded);
-    } else {
-      dir = elem;
-    }
+    std::string candidate = path_element_join(elem, name);
     free(elem);
-    std::string candidate = dir;
-    if (candidate.empty() || candidate.back() != '/') candidate += '/';
-    candidate += name;
     for (int s = 0; info_suffixes[s]; s++) {
       std::string attempt = candidate + info_suffixes[s];
       struct stat st;
@@ -152,6 +167,24 @@ char *terminate_text(char *text, int64_t len) {
   text = static_cast<char *>(xrealloc(text, static_cast<size_t>(len) + 1));
   text[len] = '\0';
   return text;
+}
+
+// Records how a decompressor with the wait status status failed.
+void note_decompressor_failure(const char *decompressor, int status) {
+  TEXT_BUFFER text;
+  text_buffer_init(&text);
+  if (WIFSIGNALED(status))
+    text_buffer_printf(&text, _("decompressor `%s' was killed by signal %d"), decompressor,
+                       WTERMSIG(status));
+  else if (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)
+    // The shell's statuses for a command it cannot find or execute.
+    text_buffer_printf(&text, _("decompressor `%s' could not be started"), decompressor);
+  else
+    text_buffer_printf(&text, _("decompressor `%s' failed with status %d"), decompressor,
+                       WEXITSTATUS(status));
+  decompressor_failure.assign(text.base, text.used);
+  text_buffer_free(&text);
+  filesys_error_number = FILESYS_DECOMPRESSOR_FAILED;
 }
 
 }  // namespace
@@ -342,7 +375,9 @@ char *filesys_read_compressed(const char *path, int64_t *filesize) {
   std::string command = std::string(decompressor) + " < " + shell_quote(path);
   DecompressionNotice notice(command);
 
-  FILE *pipe = popen(command.c_str(), "re");
+  // The shell replaces itself with the decompressor: one process less to
+  // start, and the decompressor's own status and signal come back.
+  FILE *pipe = popen(("exec " + command).c_str(), "re");
   if (!pipe) {
     filesys_error_number = errno ? errno : ENOMEM;
     return nullptr;
@@ -365,8 +400,16 @@ char *filesys_read_compressed(const char *path, int64_t *filesize) {
     used += n;
     if (n < kChunk) break;  // the output ended
   }
-  if (pclose(pipe) == -1) {
+  int status = pclose(pipe);
+  if (status == -1) {
     filesys_error_number = errno;
+    free(text);
+    return nullptr;
+  }
+  // A truncated or corrupt file makes the decompressor fail part-way: what
+  // it wrote is no whole text.
+  if (status != 0) {
+    note_decompressor_failure(decompressor, status);
     free(text);
     return nullptr;
   }
@@ -428,7 +471,10 @@ const char *filesys_error_string(const char *filename, int error_num) {
   if (error_num == 0) return nullptr;
   errmsg_buf = filename;
   errmsg_buf += ": ";
-  errmsg_buf += strerror(error_num);
+  if (error_num == FILESYS_DECOMPRESSOR_FAILED)
+    errmsg_buf += decompressor_failure;
+  else
+    errmsg_buf += strerror(error_num);
   return errmsg_buf.c_str();
 }
 
@@ -444,6 +490,9 @@ int is_dir_name(const char *filename) {
     }
     return v;
   }();
+  // Every candidate begins with "d", and no other character folds to it:
+  // most names are told apart without decoding them.
+  if (filename[0] != 'd' && filename[0] != 'D') return 0;
   for (const std::string &name : names)
     if (mbscasecmp(filename, name.c_str()) == 0) return 1;
   return 0;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <string>
 
 // The search path: directories separated by ":"; null until set.
 extern char *infopath;
@@ -33,9 +34,14 @@ extern const COMPRESSION_ALIST compress_suffixes[];
 
 // System error number of the last failure here; 0 for none.
 extern int filesys_error_number;
+// The filesys_error_number of a decompressor that failed (it exited with a
+// non-zero status, was killed by a signal or could not be started by the
+// shell); filesys_error_string then says how. No system error number is negative.
+enum { FILESYS_DECOMPRESSOR_FAILED = -1 };
 
 // The echo-area notice shown while a decompressor runs, once the windows
-// exist; the echo area installs these (null: no notice is shown).
+// exist: by default the echo area's message on top and its removal (null:
+// no notice is shown).
 extern void (*filesys_show_notice)(const char *text);
 extern void (*filesys_remove_notice)();
 
@@ -46,6 +52,9 @@ const char *info_find_fullpath(const char *name);
 char *info_file_in_path(const char *name, const char *path);
 // info_file_in_path of the last component of an absolute path in its directory.
 char *info_absolute_file(const char *path);
+// The ":"-list element (tilde-expanded when it starts with "~"), a "/"
+// unless it ends with one, and name; an empty element stands for the root.
+std::string path_element_join(const char *element, const char *name);
 // New copy of the ":"-list element at *idx, *idx moved past the ":"; null at the end.
 char *extract_colon_unit(const char *list, uint32_t *idx);
 // The cached full path of name, or null.
@@ -67,7 +76,9 @@ void zap_infopath();
 // decompressor. Null on failure with filesys_error_number set.
 char *filesys_read_info_file(const char *path, int64_t *filesize, const struct stat *finfo,
                              int *is_compressed);
-// The output of path's decompressor (NUL-terminated) and its length, or null.
+// The output of path's decompressor (NUL-terminated) and its length; null when
+// it could not be run or read, or when the decompressor failed (its output is
+// then incomplete or wrong), with filesys_error_number set.
 char *filesys_read_compressed(const char *path, int64_t *filesize);
 // Drops the CR of every CR LF pair in place; returns the new length.
 int64_t convert_eols(char *text, int64_t textlen);
@@ -75,8 +86,8 @@ int64_t convert_eols(char *text, int64_t textlen);
 int compressed_filename_p(const char *name);
 // The decompressor command for name's suffix, or null.
 const char *filesys_decompressor_for_file(const char *name);
-// "NAME: system error text" for a non-zero error number, else null. Valid
-// until the next call.
+// "NAME: system error text" (or how the decompressor failed) for a non-zero
+// error number, else null. Valid until the next call.
 const char *filesys_error_string(const char *filename, int error_num);
 // 1 when the whole name is a directory-file name ("dir", "dir.info.gz", ...).
 int is_dir_name(const char *filename);

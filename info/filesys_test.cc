@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -275,16 +276,100 @@ TEST(Read, EveryDecompressorOnTheMachine) {
   EXPECT_GT(tried, 0);
 }
 
-TEST(Read, DamagedCompressedFileGivesItsText) {
+// Puts a directory first on PATH (or makes it the whole PATH) for the
+// life of the object, so that tests choose the decompressor that runs.
+class PathOverride {
+ public:
+  explicit PathOverride(const std::string &dir, bool alone = false) {
+    const char *saved = getenv("PATH");
+    old_ = saved ? saved : "/usr/bin:/bin";
+    setenv("PATH", (alone ? dir : dir + ":" + old_).c_str(), 1);
+  }
+  ~PathOverride() { setenv("PATH", old_.c_str(), 1); }
+  PathOverride(const PathOverride &) = delete;
+  PathOverride &operator=(const PathOverride &) = delete;
+
+ private:
+  std::string old_;
+};
+
+TEST(Read, FailingDecompressorGivesNoText) {
   TempDir t;
-  t.write("junk.gz", "this is no gzip data");
+  const std::string gz = t.write("file.gz", "this is no gzip data");
+  mkdir(t.path("fake").c_str(), 0755);
+  mkdir(t.path("empty").c_str(), 0755);
+  struct Case {
+    const char *script;  // the "gzip" that runs: null the real one, "" none at all
+    const char *how;
+  } cases[] = {
+      {nullptr, "decompressor `gzip -d' failed with status 1"},
+      // Whatever came out before the failure is no text to show.
+      {"printf 'partial text'; exit 3", "decompressor `gzip -d' failed with status 3"},
+      {"printf 'partial text'; kill -9 $$", "decompressor `gzip -d' was killed by signal 9"},
+      {"", "decompressor `gzip -d' could not be started"},
+  };
+  for (const Case &c : cases) {
+    std::string dir = t.path("empty");
+    if (c.script && *c.script) {
+      dir = t.path("fake");
+      t.write("fake/gzip", std::string("#!/bin/sh\n") + c.script + "\n");
+      ASSERT_EQ(0, chmod(t.path("fake/gzip").c_str(), 0755));
+    }
+    std::string how = c.how;
+    int64_t len = -1;
+    char *got;
+    {
+      PathOverride path(dir, c.script && !*c.script);
+      got = filesys_read_compressed(gz.c_str(), &len);
+    }
+    EXPECT_EQ(nullptr, got) << how;
+    EXPECT_EQ(0, len) << how;
+    EXPECT_EQ(FILESYS_DECOMPRESSOR_FAILED, filesys_error_number) << how;
+    EXPECT_EQ("x.gz: " + how, str(filesys_error_string("x.gz", filesys_error_number)));
+    free(got);
+  }
+  // Through the whole read as well; an empty output that ends well is a text.
   struct stat st;
-  ASSERT_EQ(0, stat(t.path("junk.gz").c_str(), &st));
-  int64_t len = -1;
+  ASSERT_EQ(0, stat(gz.c_str(), &st));
+  int64_t len;
   int compressed = 0;
-  char *got = filesys_read_info_file(t.path("junk.gz").c_str(), &len, &st, &compressed);
-  ASSERT_NE(nullptr, got);
+  EXPECT_EQ(nullptr, filesys_read_info_file(gz.c_str(), &len, &st, &compressed));
+  EXPECT_EQ(FILESYS_DECOMPRESSOR_FAILED, filesys_error_number);
+  t.write("fake/gzip", "#!/bin/sh\nexit 0\n");
+  PathOverride path(t.path("fake"));
+  char *empty = filesys_read_info_file(gz.c_str(), &len, &st, &compressed);
+  ASSERT_NE(nullptr, empty);
   EXPECT_EQ(0, len);
+  EXPECT_EQ(0, filesys_error_number);
+  free(empty);
+}
+
+void on_alarm(int) {}
+
+TEST(Read, InterruptedReadsAreRetried) {
+  // A slow "gzip" found first on PATH; timer signals without SA_RESTART
+  // interrupt the reads of its output.
+  TempDir t;
+  t.write("gzip", "#!/bin/sh\nsleep 0.3\nprintf 'slow text'\n");
+  ASSERT_EQ(0, chmod(t.path("gzip").c_str(), 0755));
+  t.write("slow.gz", "x");
+  PathOverride path(t.dir());
+  struct sigaction sa = {};
+  sa.sa_handler = on_alarm;
+  sigemptyset(&sa.sa_mask);
+  struct sigaction prev;
+  sigaction(SIGALRM, &sa, &prev);
+  struct itimerval every {
+    {0, 20000}, { 0, 20000 }
+  };
+  setitimer(ITIMER_REAL, &every, nullptr);
+  int64_t len = -1;
+  char *got = filesys_read_compressed(t.path("slow.gz").c_str(), &len);
+  struct itimerval off {};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &prev, nullptr);
+  ASSERT_NE(nullptr, got);
+  EXPECT_EQ("slow text", std::string(got, len));
   free(got);
 }
 
@@ -301,6 +386,8 @@ TEST(Read, DecompressionNoticeIsAlwaysTakenDown) {
   t.write("plain", "text");
   run("gzip -c '" + t.path("plain") + "' > '" + t.path("n.gz") + "'");
   info_windows_initialized_p = 1;
+  auto saved_show = filesys_show_notice;
+  auto saved_remove = filesys_remove_notice;
   filesys_show_notice = record_show;
   filesys_remove_notice = record_remove;
   int64_t len;
@@ -319,9 +406,17 @@ TEST(Read, DecompressionNoticeIsAlwaysTakenDown) {
   EXPECT_EQ(ECHILD, filesys_error_number);
   ASSERT_EQ(2u, notices.size());
   EXPECT_EQ("<removed>", notices[1]);
+  // So does a decompressor that fails.
+  notices.clear();
+  t.write("bad.gz", "no gzip data");
+  got = filesys_read_compressed(t.path("bad.gz").c_str(), &len);
+  EXPECT_EQ(nullptr, got);
+  EXPECT_EQ(FILESYS_DECOMPRESSOR_FAILED, filesys_error_number);
+  ASSERT_EQ(2u, notices.size());
+  EXPECT_EQ("<removed>", notices[1]);
   info_windows_initialized_p = 0;
-  filesys_show_notice = nullptr;
-  filesys_remove_notice = nullptr;
+  filesys_show_notice = saved_show;
+  filesys_remove_notice = saved_remove;
 }
 
 }  // namespace

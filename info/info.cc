@@ -18,6 +18,7 @@
 #include "display.h"
 #include "doc.h"
 #include "dribble.h"
+#include "echo-area.h"
 #include "filesys.h"
 #include "i18n.h"
 #include "info-utils.h"
@@ -28,11 +29,6 @@
 #include "terminal.h"
 #include "window.h"
 #include "xalloc.h"
-
-// Stand-ins for the echo area's line reader, defined in session.cc until
-// echo-area.h provides them.
-extern int echo_area_is_active;
-void inform_in_echo_area(const char *message);
 
 char *user_filename = nullptr;
 char **user_nodenames = nullptr;
@@ -97,13 +93,34 @@ void init_messages() {
 
 // Error reports.
 
+namespace {
+
+// Writes a whole report to standard error in one call, retrying short and
+// interrupted writes.
+void write_report(const char *text, size_t len) {
+  fflush(stderr);
+  while (len > 0) {
+    ssize_t n = write(STDERR_FILENO, text, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
 void vinfo_error(const char *format, va_list ap) {
   info_error_was_printed = 1;
   if (!info_windows_initialized_p || display_inhibited) {
-    fprintf(stderr, "%s: ", program_name);
-    vfprintf(stderr, format, ap);
-    fputc('\n', stderr);
-    fflush(stderr);
+    // One write per report: a run that writes thousands of nodes reports each.
+    TEXT_BUFFER line;
+    text_buffer_init(&line);
+    text_buffer_printf(&line, "%s: ", program_name);
+    text_buffer_vprintf(&line, format, ap);
+    text_buffer_add_char(&line, '\n');
+    write_report(line.base, line.used);
+    text_buffer_free(&line);
     return;
   }
   if (!echo_area_is_active) {
@@ -111,7 +128,8 @@ void vinfo_error(const char *format, va_list ap) {
     vwindow_message_in_echo_area(format, ap);
     return;
   }
-  // While a line is read the message goes after it, leaving it intact.
+  // While a line is read the report is a notice after the input, which
+  // stays as it was.
   NODE *node = build_message_node(format, ap);
   if (info_error_rings_bell_p) terminal_ring_bell();
   inform_in_echo_area(node->contents);
@@ -129,14 +147,18 @@ void info_error(const char *format, ...) {
 void show_error_node(NODE *node) {
   info_error_was_printed = 1;
   if (!info_windows_initialized_p || display_inhibited) {
-    fprintf(stderr, "%s: ", program_name);
-    fwrite(node->contents, 1, static_cast<size_t>(node->nodelen), stderr);
-    fflush(stderr);
+    TEXT_BUFFER line;
+    text_buffer_init(&line);
+    text_buffer_printf(&line, "%s: ", program_name);
+    text_buffer_add_string(&line, node->contents, static_cast<size_t>(node->nodelen));
+    write_report(line.base, line.used);
+    text_buffer_free(&line);
     return;
   }
   if (info_error_rings_bell_p) terminal_ring_bell();
   if (echo_area_is_active) {
-    inform_in_echo_area(node->contents);
+    std::string text(node->contents, static_cast<size_t>(node->nodelen));
+    inform_in_echo_area(text.c_str());
     return;
   }
   // The echo area shows its own message node of the same text, so the
@@ -190,8 +212,10 @@ void dump_one_node(const char *filename, const char *nodename, FILE *stream, int
     free(node);
     return;
   }
+  // Looked up once: a run may write thousands of nodes.
+  static const char *writing = _("Writing node %s...");
   char *rep = node_printed_rep(node);
-  info_error(_("Writing node %s..."), rep);
+  info_error(writing, rep);
   free(rep);
   if (write_node_to_stream(node, stream) != 0) {
     dump_write_error = errno ? errno : EIO;
@@ -202,11 +226,30 @@ void dump_one_node(const char *filename, const char *nodename, FILE *stream, int
   free(node);
 }
 
+// One output run writes one state of the files it reads: the loaded files
+// are not checked against the disk again for every node written.
+class TrustLoadedFiles {
+ public:
+  TrustLoadedFiles() : saved_(info_trust_loaded_files_p) { info_trust_loaded_files_p = 1; }
+  ~TrustLoadedFiles() { info_trust_loaded_files_p = saved_; }
+  TrustLoadedFiles(const TrustLoadedFiles &) = delete;
+  TrustLoadedFiles &operator=(const TrustLoadedFiles &) = delete;
+
+ private:
+  int saved_;
+};
+
 // Opens the output; null (reported) when it cannot be created.
 FILE *open_output(const char *output_filename) {
-  if (strcmp(output_filename, "-") == 0) return stdout;
-  FILE *f = fopen(output_filename, "w");
-  if (!f) info_error(_("Could not create output file `%s'."), output_filename);
+  FILE *f = strcmp(output_filename, "-") == 0 ? stdout : fopen(output_filename, "w");
+  if (!f) {
+    info_error(_("Could not create output file `%s'."), output_filename);
+    return nullptr;
+  }
+  // Nodes are a few kilobytes each: a large buffer saves most write calls.
+  // It lives as long as the program, since standard output keeps it.
+  static std::vector<char> buffer(1 << 16);
+  setvbuf(f, buffer.data(), _IOFBF, buffer.size());
   return f;
 }
 
@@ -275,7 +318,10 @@ int dump_node_to_file(NODE *node, const char *output_filename, int dump_subnodes
   if (!f) return 0;
   initialize_dumping();
   const char *file = node->main_file ? node->main_file : node->filename;
-  dump_node_to_stream(file, node->nodename, f, dump_subnodes);
+  {
+    TrustLoadedFiles trusted;
+    dump_node_to_stream(file, node->nodename, f, dump_subnodes);
+  }
   return close_output(f, output_filename);
 }
 
@@ -284,8 +330,11 @@ int dump_nodes_to_file(const char *filename, char **nodenames, const char *outpu
   FILE *f = open_output(output_filename);
   if (!f) return 0;
   initialize_dumping();
-  for (char **name = nodenames; *name && !dump_write_error; name++)
-    dump_node_to_stream(filename, *name, f, dump_subnodes);
+  {
+    TrustLoadedFiles trusted;
+    for (char **name = nodenames; *name && !dump_write_error; name++)
+      dump_node_to_stream(filename, *name, f, dump_subnodes);
+  }
   return close_output(f, output_filename);
 }
 
@@ -605,7 +654,6 @@ int info_main(int argc, char **argv) {
     args[0] = xstrdup("readerguide");
   NODE *err_node = nullptr;
   NODE *node = info_follow_menus(initial, args, &err_node);
-  if (!node) node = initial;
 
   if (print_where_p) {
     const char *where = nullptr;

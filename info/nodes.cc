@@ -4,10 +4,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +31,7 @@ static size_t parsed_filename_size = 0;
 static size_t parsed_nodename_size = 0;
 
 int strict_node_location_p = 0;
+int info_trust_loaded_files_p = 0;
 
 namespace {
 
@@ -45,17 +46,26 @@ void retire(void *p) {
 
 // An index by name beside a buffer's tags: the position of the first tag of
 // each name, so that a lookup is no linear walk. It remembers which tags
-// array it was built for and is rebuilt when that changes.
+// array it was built for and is rebuilt when that changes; giving up the
+// tags drops it. The table is open addressing over tag positions (plus 1, 0
+// marking an empty slot), so that building it allocates once.
 struct TagIndex {
   TAG **tags = nullptr;
   int32_t slots = 0;
   size_t count = 0;
-  std::unordered_map<std::string_view, size_t> first;
+  std::vector<uint32_t> table;  // a power of two, at least twice count
 };
 std::unordered_map<const FILE_BUFFER *, TagIndex> tag_indices;
 
 // Small tables are walked; the index pays off beyond this many tags.
 constexpr size_t kIndexThreshold = 16;
+
+size_t name_hash(const char *name) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; p++)
+    h = (h ^ *p) * 1099511628211ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
 
 bool index_is_current(const TagIndex &ix, const FILE_BUFFER *fb) {
   if (ix.tags != fb->tags || ix.slots != fb->tags_slots) return false;
@@ -63,14 +73,30 @@ bool index_is_current(const TagIndex &ix, const FILE_BUFFER *fb) {
   return fb->tags[ix.count - 1] != nullptr && fb->tags[ix.count] == nullptr;
 }
 
+// The slot of ix that holds name, or the empty slot where it would go.
+size_t index_slot(const TagIndex &ix, const FILE_BUFFER *fb, const char *name) {
+  const size_t mask = ix.table.size() - 1;
+  size_t h = name_hash(name) & mask;
+  while (ix.table[h] != 0 && strcmp(fb->tags[ix.table[h] - 1]->nodename, name) != 0)
+    h = (h + 1) & mask;
+  return h;
+}
+
 void build_index(TagIndex &ix, const FILE_BUFFER *fb) {
   ix.tags = fb->tags;
   ix.slots = fb->tags_slots;
-  ix.first.clear();
-  size_t i = 0;
-  for (; fb->tags[i]; i++)
-    ix.first.emplace(fb->tags[i]->nodename, i);
-  ix.count = i;
+  size_t n = 0;
+  while (fb->tags[n])
+    n++;
+  ix.count = n;
+  size_t size = 16;
+  while (size < 2 * n)
+    size *= 2;
+  ix.table.assign(size, 0);
+  for (size_t i = 0; i < n; i++) {
+    size_t h = index_slot(ix, fb, fb->tags[i]->nodename);
+    if (ix.table[h] == 0) ix.table[h] = static_cast<uint32_t>(i + 1);
+  }
 }
 
 // Position of the first tag of fb named exactly name, or -1.
@@ -86,13 +112,8 @@ int64_t find_tag(const FILE_BUFFER *fb, const char *name) {
   }
   TagIndex &ix = it->second;
   if (!index_is_current(ix, fb)) build_index(ix, fb);
-  auto hit = ix.first.find(name);
-  if (hit != ix.first.end() && strcmp(fb->tags[hit->second]->nodename, name) != 0) {
-    // A name changed in place: the index no longer tells the truth.
-    build_index(ix, fb);
-    hit = ix.first.find(name);
-  }
-  return hit == ix.first.end() ? -1 : static_cast<int64_t>(hit->second);
+  uint32_t hit = ix.table[index_slot(ix, fb, name)];
+  return hit == 0 ? -1 : static_cast<int64_t>(hit) - 1;
 }
 
 void forget_tag_index(const FILE_BUFFER *fb) {
@@ -151,6 +172,26 @@ int64_t get_node_length(const char *text, int64_t avail) {
   return ff ? ff - text : limit;
 }
 
+// The decimal number at text read as strtoll reads it (leading white space,
+// a sign, clamped to the range of the type), without its locale and base
+// handling: a large tag table has one on each of its thousands of lines.
+long long read_position(const char *text) {
+  const char *p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    p++;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') p++;
+  const unsigned long long limit =
+      negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
+  unsigned long long value = 0;
+  for (; *p >= '0' && *p <= '9'; p++) {
+    unsigned digit = static_cast<unsigned>(*p - '0');
+    value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+  }
+  if (!negative) return static_cast<long long>(value);
+  return value == limit ? LLONG_MIN : -static_cast<long long>(value);
+}
+
 int64_t count_tags(const FILE_BUFFER *fb) {
   int64_t n = 0;
   if (fb->tags)
@@ -183,7 +224,8 @@ void get_nodes_of_tags_table(FILE_BUFFER *fb, const SEARCH_BINDING *r) {
       SEARCH_BINDING at{text, cursor, fb->filesize, SB_FOLD_CASE};
       if (looking_at("(Indirect)", &at)) continue;
     }
-    int64_t label = string_in_line("Node:", line);
+    // Most lines begin with the label, where the search would find it first.
+    int64_t label = strncmp(line, "Node:", 5) == 0 ? 5 : string_in_line("Node:", line);
     bool anchor = false;
     if (label < 0) {
       label = string_in_line("Ref:", line);
@@ -199,7 +241,7 @@ void get_nodes_of_tags_table(FILE_BUFFER *fb, const SEARCH_BINDING *r) {
     }
     cursor = (line + label) - text;
     if (no_more_del) continue;
-    long long pos = strtoll(next_del + 1, nullptr, 10);
+    long long pos = read_position(next_del + 1);
     add_tag(fb, make_tag(fb->fullpath, name, next_del - name, pos, anchor ? 0 : -1), count);
     added++;
   }
@@ -331,6 +373,15 @@ int64_t adjust_nodestart(NODE *node, char *text, int64_t size, int64_t pos, int6
 
 NODE *node_of_tag(FILE_BUFFER *fb, int64_t index);
 
+// The file holding a node (a subfile, or a text dropped and read again)
+// could not be read. When its decompressor failed, the file is damaged:
+// that is kept for the caller to report instead of a node that is missing.
+NODE *holder_failed(const char *filename) {
+  if (filesys_error_number == FILESYS_DECOMPRESSOR_FAILED)
+    info_recent_file_error = filesys_error_string(filename, filesys_error_number);
+  return nullptr;
+}
+
 // The node that holds the anchor at position index of fb's tags, with its
 // point on the anchored spot. The anchor's own entry is the starting point,
 // so an anchor of a split document never resolves through another subfile's
@@ -359,10 +410,10 @@ NODE *node_of_tag(FILE_BUFFER *fb, int64_t index) {
   FILE_BUFFER *holder = fb;
   if (!fb->fullpath || strcmp(tag->filename, fb->fullpath) != 0) {
     holder = info_find_file_internal(tag->filename, 0);
-    if (!holder) return nullptr;
+    if (!holder) return holder_failed(tag->filename);
   }
   if (!holder->contents) info_reload_file_buffer_contents(holder);
-  if (!holder->contents) return nullptr;
+  if (!holder->contents) return holder_failed(tag->filename);
   int64_t size = holder->filesize;
   int64_t pos = tag->nodestart;
   if (pos < 0 || pos >= size) return nullptr;
@@ -637,6 +688,10 @@ void forget_info_file(const char *filename) {
   }
 }
 
+void info_retire_memory(void *p) {
+  retire(p);
+}
+
 void free_info_tag(TAG *tag) {
   free(tag->nodename);
   free(tag);
@@ -741,14 +796,16 @@ FILE_BUFFER *info_find_file_internal(const char *filename, int get_tags) {
                     strcmp(filename, filename_non_directory(fb->fullpath)) == 0);
       if (!match) continue;
       if (is_dir_name(filename_non_directory(filename)) || (fb->flags & NF_MANPAGE)) return fb;
-      struct stat st;
-      if (stat(fb->fullpath, &st) != 0) {
-        filesys_error_number = errno;
-        return nullptr;
-      }
-      if (st.st_size != fb->stat.st_size || st.st_mtime != fb->stat.st_mtime) {
-        forget_file_buffer_at(i);
-        break;
+      if (!info_trust_loaded_files_p) {
+        struct stat st;
+        if (stat(fb->fullpath, &st) != 0) {
+          filesys_error_number = errno;
+          return nullptr;
+        }
+        if (st.st_size != fb->stat.st_size || st.st_mtime != fb->stat.st_mtime) {
+          forget_file_buffer_at(i);
+          break;
+        }
       }
       if (!fb->contents) info_reload_file_buffer_contents(fb);
       if (!fb->contents) return nullptr;

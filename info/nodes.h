@@ -75,6 +75,12 @@ extern int32_t info_parsed_line_number;
 // Set by --strict-node-location: tag positions are trusted exactly.
 extern int strict_node_location_p;
 
+// Set while nodes are written out: a file found in the loaded-files table is
+// used as it is, without taking its status to see whether it changed on disk.
+// A walk over thousands of nodes then takes no status per node and writes one
+// state of each file.
+extern int info_trust_loaded_files_p;
+
 // Node lookup.
 
 // A new NODE (caller frees) for nodename in filename; nodename may carry a
@@ -106,6 +112,9 @@ void remember_info_file(FILE_BUFFER *fb);
 // the table and gives up its names, text, tags and subfiles. Their memory is
 // retired, not freed, since nodes handed out may still point into it.
 void forget_info_file(const char *filename);
+// Keeps p (a text, name or record that nodes handed out may still point
+// into) for the rest of the run instead of freeing it; null is ignored.
+void info_retire_memory(void *p);
 // Frees every TAG, the tags array, every subfile path and the subfiles array.
 void free_file_buffer_tags(FILE_BUFFER *fb);
 // Frees a TAG and its name.

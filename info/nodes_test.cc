@@ -115,7 +115,8 @@ TEST_F(NodesTest, TagTableExactAndRelocated) {
   std::string text = assemble(
       "pre\n",
       {node_text("Top", "top"), node_text("Far", pad + "far"), node_text("Moved", "moved")}, &pos);
-  text += tag_table(tag_line("Top", pos[0]) + tag_line("Far", pos[1]) +
+  // A position may have white space and a sign before it.
+  text += tag_table(tag_line("Top", pos[0]) + "Node: Far\x7f \t+" + std::to_string(pos[1]) + "\n" +
                     tag_line("Moved", pos[2] - 250));
   tmp.write("tags.info", text);
 
@@ -123,6 +124,11 @@ TEST_F(NodesTest, TagTableExactAndRelocated) {
   ASSERT_NE(nullptr, top);
   EXPECT_EQ(NF_TAG_TABLE, top->flags);
   EXPECT_EQ(node_text("Top", "top"), node_body(top));
+  NODE *far = get("tags.info", "Far");
+  ASSERT_NE(nullptr, far);
+  EXPECT_EQ(NF_TAG_TABLE, far->flags);
+  EXPECT_EQ(node_text("Far", pad + "far"), node_body(far));
+  free(far);
 
   NODE *moved = get("tags.info", "Moved");
   ASSERT_NE(nullptr, moved);
@@ -343,8 +349,21 @@ TEST_F(NodesTest, StaleBufferIsReloadedAndTheOldTextStaysValid) {
   for (FILE_BUFFER **f = info_loaded_files; *f; f++)
     count += (*f)->fullpath && path == (*f)->fullpath;
   EXPECT_EQ(1, count);
+  // While the loaded files are trusted (nodes are written out), the file is
+  // used as it was read; afterwards the change on disk is seen again.
+  tmp.write("stale.info", assemble("", {node_text("Top", "a third text, longer still")}));
+  info_trust_loaded_files_p = 1;
+  NODE *trusted = get("stale.info", "Top");
+  info_trust_loaded_files_p = 0;
+  ASSERT_NE(nullptr, trusted);
+  EXPECT_EQ(node_text("Top", "the new, longer text"), node_body(trusted));
+  NODE *third = get("stale.info", "Top");
+  ASSERT_NE(nullptr, third);
+  EXPECT_EQ(node_text("Top", "a third text, longer still"), node_body(third));
   free(old);
   free(fresh);
+  free(trusted);
+  free(third);
 }
 
 TEST_F(NodesTest, RebuiltTagsLeaveHeldNamesValid) {
@@ -361,11 +380,17 @@ TEST_F(NodesTest, RebuiltTagsLeaveHeldNamesValid) {
   ASSERT_NE(nullptr, fb);
   build_tags_and_nodes(fb);
   EXPECT_STREQ("Same", same->nodename);
-  NODE *n39 = get("many.info", "N39");
-  ASSERT_NE(nullptr, n39);
-  EXPECT_EQ(node_text("N39", "b"), node_body(n39));
+  // Past the first few tags the lookup goes through the index by name.
+  for (int i = 0; i < 40; i++) {
+    std::string name = "N" + std::to_string(i);
+    NODE *n = get("many.info", name.c_str());
+    ASSERT_NE(nullptr, n) << name;
+    EXPECT_EQ(node_text(name, "b"), node_body(n));
+    free(n);
+  }
+  EXPECT_EQ(nullptr, get("many.info", "N40"));
+  EXPECT_EQ(nullptr, get("many.info", "n39"));
   free(same);
-  free(n39);
 }
 
 TEST_F(NodesTest, AbsurdPositionsAreNotFound) {

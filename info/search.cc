@@ -1,8 +1,18 @@
 #include "search.h"
 
-#include <cctype>
-#include <cstring>
+#include <regex.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "i18n.h"
+#include "info.h"
 #include "nodes.h"
 #include "xalloc.h"
 
@@ -23,19 +33,39 @@ SEARCH_BINDING *copy_binding(const SEARCH_BINDING *binding) {
 
 namespace {
 
+inline bool ascii_letter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // The byte that matches c besides c itself: its letter case swapped in the
-// locale's single-byte mapping (c itself when it has no other case).
+// locale's single-byte mapping (c itself when it has no other case). The
+// digits, punctuation, blanks and controls of ASCII have no case in any locale.
 inline unsigned char other_case(unsigned char c) {
+  if (c < 0x80 && !ascii_letter(c)) return c;
   int u = toupper(c);
   if (u != c) return static_cast<unsigned char>(u);
   return static_cast<unsigned char>(tolower(c));
 }
 
-// Literal pattern prepared for one search: its bytes and their other case.
+// How often a byte is met in Info text, roughly: the scan for a pattern
+// skips with memchr to its rarest byte. Lower is rarer.
+int commonness(unsigned char c) {
+  if (c == ' ') return 5;
+  if (c >= 'a' && c <= 'z') return 4;
+  if (c == '\n') return 3;
+  if (ascii_letter(c) || (c >= '0' && c <= '9') || c == '.' || c == ',') return 2;
+  return 1;
+}
+
+// Literal pattern prepared for one search: its bytes, whether case is
+// folded, and the anchor: the position of its rarest byte that matches only
+// itself (npos when there is none), which memchr can skip to. Folding, only
+// ASCII non-letters are sure to have no other case.
 struct Pattern {
   const unsigned char *bytes;
   size_t len;
   bool fold;
+  size_t anchor;
 
   bool matches_at(const char *text) const {
     const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
@@ -48,31 +78,62 @@ struct Pattern {
 };
 
 Pattern make_pattern(const char *string, uint32_t flags) {
-  return Pattern{reinterpret_cast<const unsigned char *>(string), strlen(string),
-                 (flags & SB_FOLD_CASE) != 0};
+  Pattern p{reinterpret_cast<const unsigned char *>(string), strlen(string),
+            (flags & SB_FOLD_CASE) != 0, std::string::npos};
+  int best = 0;
+  for (size_t i = 0; i < p.len; i++) {
+    unsigned char c = p.bytes[i];
+    if (p.fold && (c >= 0x80 || ascii_letter(c))) continue;
+    int rank = commonness(c);
+    if (p.anchor == std::string::npos || rank < best) {
+      p.anchor = i;
+      best = rank;
+    }
+  }
+  return p;
 }
 
 // Offset of the first match of p starting in [from, last], or -1.
 int64_t find_forward(const char *text, const Pattern &p, int64_t from, int64_t last) {
   if (from > last) return -1;
-  unsigned char first = p.bytes[0];
-  unsigned char alt = p.fold ? other_case(first) : first;
-  if (alt == first) {
-    // A first byte without another case lets memchr skip between candidates.
-    const char *pos = text + from;
-    const char *end = text + last + 1;
+  if (p.anchor != std::string::npos) {
+    const size_t k = p.anchor;
+    const char *pos = text + from + k;
+    const char *end = text + last + k + 1;
     while (pos < end) {
-      const char *hit = static_cast<const char *>(memchr(pos, first, end - pos));
+      const char *hit = static_cast<const char *>(memchr(pos, p.bytes[k], end - pos));
       if (!hit) return -1;
-      if (p.matches_at(hit)) return hit - text;
+      if (p.matches_at(hit - k)) return hit - k - text;
       pos = hit + 1;
     }
     return -1;
   }
+  unsigned char first = p.bytes[0];
+  unsigned char alt = other_case(first);
   for (int64_t i = from; i <= last; i++) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if ((c == first || c == alt) && p.matches_at(text + i)) return i;
   }
+  return -1;
+}
+
+// Offset of the last match of p starting in [low, high], or -1.
+int64_t find_backward(const char *text, const Pattern &p, int64_t low, int64_t high) {
+  if (high < low) return -1;
+  if (p.anchor != std::string::npos) {
+    const size_t k = p.anchor;
+    const char *base = text + low + k;
+    size_t span = static_cast<size_t>(high - low + 1);
+    while (span > 0) {
+      const char *hit = static_cast<const char *>(memrchr(base, p.bytes[k], span));
+      if (!hit) return -1;
+      if (p.matches_at(hit - k)) return hit - k - text;
+      span = static_cast<size_t>(hit - base);
+    }
+    return -1;
+  }
+  for (int64_t c = high; c >= low; c--)
+    if (p.matches_at(text + c)) return c;
   return -1;
 }
 
@@ -102,13 +163,11 @@ int search_backward(const char *string, const SEARCH_BINDING *binding, int64_t *
   int64_t n = static_cast<int64_t>(p.len);
   int64_t low = binding->end < 0 ? 0 : binding->end;
   // Candidates are matches lying wholly in [end, start), nearest to start first.
-  for (int64_t c = binding->start - n; c >= low; c--) {
-    if (n == 0 || p.matches_at(binding->buffer + c)) {
-      *poff = (binding->flags & SB_FAR_END) ? c : c + n;
-      return 0;
-    }
-  }
-  return 1;
+  int64_t c = binding->start - n;
+  if (n > 0) c = find_backward(binding->buffer, p, low, c);
+  if (c < low) return 1;
+  *poff = (binding->flags & SB_FAR_END) ? c : c + n;
+  return 0;
 }
 
 int64_t string_in_line(const char *string, const char *text) {
@@ -249,4 +308,138 @@ int64_t find_node_in_binding(const char *nodename, const SEARCH_BINDING *binding
     if (static_cast<size_t>(len) == namelen && memcmp(name, nodename, namelen) == 0) return sep;
     b.start = name - b.buffer;
   }
+}
+
+// Regular-expression search.
+
+namespace {
+
+// The compiled expression held between calls, with the pattern (as passed
+// in) and the case rule it was compiled for; held_pattern is null when
+// nothing is held.
+char *held_pattern = nullptr;
+uint32_t held_fold = 0;
+regex_t held_regex;
+
+// Every match of the held expression in the range [cached_lo, cached_hi] of
+// cached_text, in ascending order and without overlap: stepping from match to
+// match in a node reads this table instead of matching again.
+struct Match {
+  int64_t start;
+  int64_t end;  // just past the match
+};
+const char *cached_text = nullptr;
+int64_t cached_lo = 0;
+int64_t cached_hi = 0;
+std::vector<Match> match_table;
+
+// The pattern with a backslash before "n" or "t" turned into a newline or a
+// tab; every other backslash reaches the compiler with what follows it.
+std::string translate_escapes(const char *pattern) {
+  std::string out;
+  for (const char *p = pattern; *p; p++) {
+    if (*p != '\\' || !p[1]) {
+      out += *p;
+      continue;
+    }
+    p++;
+    if (*p == 'n')
+      out += '\n';
+    else if (*p == 't')
+      out += '\t';
+    else {
+      out += '\\';
+      out += *p;
+    }
+  }
+  return out;
+}
+
+// Makes the held expression the one for pattern and fold; false (after the
+// report) when it does not compile.
+bool hold_expression(const char *pattern, uint32_t fold) {
+  if (held_pattern && held_fold == fold && strcmp(held_pattern, pattern) == 0) return true;
+  cached_text = nullptr;
+  if (held_pattern) {
+    free(held_pattern);
+    held_pattern = nullptr;
+    regfree(&held_regex);
+  }
+  held_fold = fold;
+  std::string translated = translate_escapes(pattern);
+  int cflags = REG_EXTENDED | REG_NEWLINE | (fold ? REG_ICASE : 0);
+  int err = regcomp(&held_regex, translated.c_str(), cflags);
+  if (err != 0) {
+    size_t len = regerror(err, &held_regex, nullptr, 0);
+    std::string message(len, '\0');
+    regerror(err, &held_regex, message.data(), len);
+    message.resize(strlen(message.c_str()));
+    info_error(_("regexp error: %s"), message.c_str());
+    return false;
+  }
+  held_pattern = xstrdup(pattern);
+  return true;
+}
+
+// Collects every match of the held expression in [lo, hi] of text. The
+// matcher is given the exact extent of each try (so no match runs past hi
+// and nothing measures the rest of the text again at every match), and the
+// byte it starts at counts as the beginning of a line.
+void build_match_table(const char *text, int64_t lo, int64_t hi) {
+  cached_text = text;
+  cached_lo = lo;
+  cached_hi = hi;
+  match_table.clear();
+  const int64_t max_extent = std::numeric_limits<regoff_t>::max();
+  int64_t pos = lo;
+  while (pos <= hi) {
+    regmatch_t m;
+    m.rm_so = 0;
+    m.rm_eo = static_cast<regoff_t>(std::min(hi - pos, max_extent));
+    if (regexec(&held_regex, text + pos, 1, &m, REG_STARTEND) != 0) break;
+    int64_t start = pos + m.rm_so;
+    int64_t end = pos + m.rm_eo;
+    if (end == pos) {
+      pos++;  // an empty match where the try began
+      continue;
+    }
+    match_table.push_back(Match{start, end});
+    pos = end;
+  }
+}
+
+}  // namespace
+
+int regexp_search(const char *regexp, const SEARCH_BINDING *binding, int64_t *poff,
+                  SEARCH_BINDING *pret) {
+  if (!hold_expression(regexp, binding->flags & SB_FOLD_CASE)) return 2;
+  bool backward = binding->end < binding->start;
+  int64_t lo = std::max<int64_t>(0, backward ? binding->end : binding->start);
+  int64_t hi = backward ? binding->start : binding->end;
+  // The table serves every search of a range that it covers; another text,
+  // or a range reaching past the one it was built for, builds it anew.
+  if (cached_text != binding->buffer || lo < cached_lo || hi > cached_hi)
+    build_match_table(binding->buffer, lo, hi);
+
+  const Match *found = nullptr;
+  if (backward) {
+    // The last match starting at or before start (it may run past it).
+    auto it = std::upper_bound(match_table.begin(), match_table.end(), binding->start,
+                               [](int64_t off, const Match &m) { return off < m.start; });
+    if (it != match_table.begin() && std::prev(it)->start >= lo) found = &*std::prev(it);
+    if (found) *poff = found->start;
+  } else {
+    auto it = std::lower_bound(match_table.begin(), match_table.end(), binding->start,
+                               [](const Match &m, int64_t off) { return m.start < off; });
+    if (it != match_table.end() && it->end <= hi) found = &*it;
+    if (found) *poff = (binding->flags & SB_FAR_END) ? found->end : found->start;
+  }
+  if (!found) return 1;
+  if (pret) {
+    pret->buffer = binding->buffer;
+    pret->flags = binding->flags;
+    pret->start = found->start;
+    pret->end = found->end;
+  }
+  return 0;
 }

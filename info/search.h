@@ -22,6 +22,15 @@ SEARCH_BINDING *make_binding(char *buffer, int64_t start, int64_t end);
 // A new binding (caller frees) with the same four fields.
 SEARCH_BINDING *copy_binding(const SEARCH_BINDING *binding);
 
+// Regular-expression search (POSIX extended, newline-sensitive, case
+// ignored with SB_FOLD_CASE; a backslash before "n" or "t" stands for a
+// newline or a tab) in the binding's direction. *poff is the match's start, or its end for a
+// forward search with SB_FAR_END; *pret (when given) receives the match's range. 0 when found, 1
+// when not, 2 when the pattern does not compile (reported through info_error). The compiled pattern
+// and the table of every match of the searched range are kept for the next call on the same text.
+int regexp_search(const char *regexp, const SEARCH_BINDING *binding, int64_t *poff,
+                  SEARCH_BINDING *pret);
+
 // Literal search in the binding's direction: 0 when found (*poff set), 1 when not.
 int search(const char *string, const SEARCH_BINDING *binding, int64_t *poff);
 // Forward: *poff is the match's start, or just past it with SB_FAR_END.

@@ -16,6 +16,7 @@
 #include "display.h"
 #include "doc.h"
 #include "dribble.h"
+#include "echo-area.h"
 #include "i18n.h"
 #include "info-utils.h"
 #include "info.h"
@@ -28,18 +29,6 @@
 #include "terminal.h"
 #include "window.h"
 #include "xalloc.h"
-
-// Stand-ins for the echo area's line reader, until echo-area.h provides
-// them: no line is ever being read, and a notice is shown as the echo
-// area's message.
-int echo_area_is_active = 0;
-int echo_area_last_command_was_kill = 0;
-int info_aborted_echo_area = 0;
-void echo_area_prep_read() {}
-void inform_in_echo_area(const char *message) {
-  window_message_in_echo_area("%s", message);
-}
-// End of the stand-ins.
 
 int quit_info_immediately = 0;
 COMMAND_FUNCTION *info_last_executed_command = nullptr;
@@ -905,3 +894,17 @@ NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
   }
   return node;
 }
+
+// Node lookup commands.
+
+// Cursor movement.
+
+// Node traversal and scrolling.
+
+// Window commands.
+
+// Node pointers, menu items and cross references.
+
+// Search commands.
+
+// Incremental search.

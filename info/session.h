@@ -160,3 +160,17 @@ char *program_name_from_file_name(const char *file_name);
 // New string (caller frees): "(file)node" for messages, or the node name
 // alone for a node without a file.
 char *node_printed_rep(const NODE *node);
+
+// Node lookup commands.
+
+// Cursor movement.
+
+// Node traversal and scrolling.
+
+// Window commands.
+
+// Node pointers, menu items and cross references.
+
+// Search commands.
+
+// Incremental search.

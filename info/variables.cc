@@ -2,11 +2,16 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
+#include "doc.h"
+#include "echo-area.h"
 #include "i18n.h"
 #include "info-utils.h"
 #include "info.h"
+#include "session.h"
+#include "window.h"
 #include "xalloc.h"
 
 const char *const on_off_choices[] = {"Off", "On", nullptr};
@@ -58,11 +63,6 @@ INFO_VARIABLE info_variables[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-namespace {
-
-// A decimal number read as atoi reads it (blanks, a sign, the leading
-// digits; 0 when there are none), held to the range of an int instead of
-// overflowing.
 int decimal_value(const char *text) {
   while (isspace(static_cast<unsigned char>(*text)))
     text++;
@@ -77,8 +77,6 @@ int decimal_value(const char *text) {
   if (value > INT_MAX) value = INT_MAX;
   return static_cast<int>(value);
 }
-
-}  // namespace
 
 void set_variable_to_value(const char *name, const char *value) {
   for (INFO_VARIABLE *var = info_variables; var->name; var++) {
@@ -100,15 +98,85 @@ void set_variable_to_value(const char *name, const char *value) {
 REFERENCE **make_variable_completions_array() {
   size_t slots = 0, index = 0;
   REFERENCE **array = nullptr;
-  for (INFO_VARIABLE *var = info_variables; var->name; var++) {
-    if (index + 2 >= slots) {
-      slots += 200;
-      array = xresize_array(array, slots);
-    }
-    REFERENCE *entry = static_cast<REFERENCE *>(xzalloc(sizeof(REFERENCE)));
-    entry->label = xstrdup(var->name);
-    array[index++] = entry;
-    array[index] = nullptr;
-  }
+  for (INFO_VARIABLE *var = info_variables; var->name; var++)
+    add_completion_item(&array, &index, &slots, 200, var->name);
   return array;
+}
+
+namespace {
+
+// The choice's name, or null when the value names no choice.
+const char *choice_name(const INFO_VARIABLE *var) {
+  int value = *var->value;
+  for (int i = 0; var->choices[i]; i++)
+    if (i == value) return var->choices[i];
+  return nullptr;
+}
+
+}  // namespace
+
+INFO_VARIABLE *read_variable_name(const char *prompt, WINDOW *window) {
+  REFERENCE **items = make_variable_completions_array();
+  char *line = info_read_completing_in_echo_area(window, prompt, items);
+  info_free_references(items);
+  if (!echo_area_is_active) window_clear_echo_area();
+  if (!line) {
+    info_abort_key(active_window, 0, 0);
+    return nullptr;
+  }
+  INFO_VARIABLE *found = nullptr;
+  for (INFO_VARIABLE *var = info_variables; var->name && *line && !found; var++)
+    if (strcmp(var->name, line) == 0) found = var;
+  free(line);
+  return found;
+}
+
+void describe_variable(WINDOW *window, int, unsigned char) {
+  INFO_VARIABLE *var = read_variable_name(_("Describe variable: "), window);
+  if (!var) return;
+  TEXT_BUFFER text;
+  text_buffer_init(&text);
+  const char *choice = var->choices ? choice_name(var) : nullptr;
+  if (choice)
+    text_buffer_printf(&text, _("%s (%s): %s."), var->name, choice, _(var->doc));
+  else
+    text_buffer_printf(&text, _("%s (%d): %s."), var->name, *var->value, _(var->doc));
+  window_message_in_echo_area("%s", text.base);
+  text_buffer_free(&text);
+}
+
+void set_variable(WINDOW *window, int count, unsigned char) {
+  INFO_VARIABLE *var = read_variable_name(_("Set variable: "), window);
+  if (!var) return;
+  TEXT_BUFFER prompt;
+  text_buffer_init(&prompt);
+  if (!var->choices) {
+    int fallback = info_explicit_arg || count != 1 ? count : *var->value;
+    text_buffer_printf(&prompt, _("Set %s to value (%d): "), var->name, fallback);
+    char *line = info_read_in_echo_area(active_window, prompt.base);
+    text_buffer_free(&prompt);
+    if (!info_error_was_printed) window_clear_echo_area();
+    if (!line) return;
+    canonicalize_whitespace(line);
+    *var->value = *line ? decimal_value(line) : fallback;
+    free(line);
+    return;
+  }
+  size_t slots = 0, index = 0;
+  REFERENCE **items = nullptr;
+  for (int i = 0; var->choices[i]; i++)
+    add_completion_item(&items, &index, &slots, 10, var->choices[i]);
+  const char *current = choice_name(var);
+  text_buffer_printf(&prompt, _("Set %s to value (%s): "), var->name, current ? current : "");
+  char *line = info_read_completing_in_echo_area(active_window, prompt.base, items);
+  text_buffer_free(&prompt);
+  info_free_references(items);
+  if (!echo_area_is_active) window_clear_echo_area();
+  if (!line) {
+    info_abort_key(active_window, 0, 0);
+    return;
+  }
+  for (int i = 0; *line && var->choices[i]; i++)
+    if (strcmp(var->choices[i], line) == 0) *var->value = i;
+  free(line);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 struct REFERENCE;
+struct WINDOW;
 
 // One user variable.
 struct INFO_VARIABLE {
@@ -43,3 +44,12 @@ void set_variable_to_value(const char *name, const char *value);
 // A new null-terminated array of completion items, one per variable name in
 // table order (only the label is set).
 REFERENCE **make_variable_completions_array();
+
+// A decimal number read as atoi reads it (blanks, a sign, the leading
+// digits; 0 when there are none), held to the range of an int instead of
+// overflowing.
+int decimal_value(const char *text);
+
+// Reads a variable name with completion; its row, or null when the read
+// was aborted (after the abort's report), empty, or names no variable.
+INFO_VARIABLE *read_variable_name(const char *prompt, WINDOW *window);

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "doc.h"
+#include "fake-terminal.h"
 #include "info-utils.h"
 #include "info.h"
+#include "loop-test.h"
+#include "session.h"
 
 namespace {
 
@@ -98,6 +102,85 @@ TEST_F(VariablesTest, CompletionsAreTheNamesInOrder) {
   }
   EXPECT_EQ(nullptr, info_variables[i].name);
   free(items);
+}
+
+// The commands, on keys fed to the interactive loop.
+class VariableCommands : public VariablesTest {
+ protected:
+  std::string body = numbered_lines(10);
+  NODE node = make_node(body);
+  void SetUp() override {
+    VariablesTest::SetUp();
+    loop_test::start_session(&node);
+  }
+  void TearDown() override {
+    alarm(0);
+    VariablesTest::TearDown();
+  }
+  void run(COMMAND_FUNCTION *command, const std::string &keys, int count = 1,
+           int explicit_arg = 0) {
+    loop_test::feed(keys);
+    info_explicit_arg = explicit_arg;
+    command(windows, count, 0);
+    info_initialize_numeric_arg();
+  }
+};
+
+TEST_F(VariableCommands, DescribeShowsTheValue) {
+  run(describe_variable, "errors-ring-bell\r");
+  EXPECT_EQ("errors-ring-bell (On): When \"On\", errors cause the bell to ring.", fake.row(23));
+  run(describe_variable, "min-s\t\r");
+  EXPECT_EQ("min-search-length (1): Minimal length of a search string.", fake.row(23));
+  run(describe_variable, "\r");  // nothing read: nothing shown
+  EXPECT_EQ("", fake.row(23));
+}
+
+TEST_F(VariableCommands, SetANumber) {
+  struct Case {
+    const char *keys;
+    int count, explicit_arg;
+    int want;
+    const char *prompt;
+  };
+  const Case cases[] = {
+      {"min-search-length\r12abc\r", 1, 0, 12, "Set min-search-length to value (1): "},
+      {"min-search-length\rabc\r", 1, 0, 0, nullptr},
+      {"min-search-length\r  7  \r", 1, 0, 7, nullptr},
+      {"min-search-length\r\r", 5, 1, 5, "Set min-search-length to value (5): "},
+      {"min-search-length\r\r", 3, 0, 3, nullptr},
+      {"min-search-length\r\r", 1, 0, 1, nullptr},
+      {"scroll-step\r\x0f", 1, 0, 1, nullptr},  // the value read is aborted
+  };
+  loop_test::bind_in_echo_area("\x0f", &loop_test::next_part_command);
+  for (const Case &c : cases) {
+    min_search_length = 1;
+    window_scroll_step = 1;
+    loop_test::parts = {"\a"};
+    loop_test::written.clear();
+    run(set_variable, c.keys, c.count, c.explicit_arg);
+    int *value = strncmp(c.keys, "scroll-step", 11) == 0 ? &window_scroll_step : &min_search_length;
+    EXPECT_EQ(c.want, *value) << c.keys;
+    if (c.prompt) {
+      EXPECT_NE(std::string::npos, loop_test::written.find(c.prompt)) << c.keys;
+    }
+  }
+  loop_test::bind_in_echo_area("\x0f", nullptr);
+}
+
+TEST_F(VariableCommands, SetAChoice) {
+  loop_test::written.clear();
+  run(set_variable, "scroll-behavior\rpage\r");  // a unique beginning, any case
+  EXPECT_NE(std::string::npos,
+            loop_test::written.find("Set scroll-behavior to value (Continuous): "));
+  EXPECT_EQ(2, info_scroll_behaviour);
+  run(describe_variable, "scroll-behaviour\r");
+  EXPECT_EQ(0u, fake.row(23).find("scroll-behaviour (Page Only): Controls what happens"));
+  run(set_variable, "automatic-tiling\ron\r");  // completes to the choice On
+  EXPECT_EQ(1, auto_tiling_p);
+  run(set_variable, "automatic-tiling\r\r");  // nothing typed: unchanged
+  EXPECT_EQ(1, auto_tiling_p);
+  run(set_variable, "\a");
+  EXPECT_EQ("Quit", fake.row(23));
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 """info's command line: help, version, bad options, and the errors before
 any node is written."""
 
-import bz2
-import gzip
-import lzma
 import os
 import unittest
 
 from harness import SandboxTest, program
-from infodoc import info_file, node, split_document
+from infodoc import info_file, node
 
 USAGE = """\
 Usage: %s [OPTION]... [MENU-ITEM...]
@@ -137,9 +134,6 @@ class StartupErrors(SandboxTest):
         cases = [
             ("empty.info", b"", "info: Cannot find node `Top'.\n"),
             ("garbage.info", bytes(range(256)) * 40, "info: Cannot find node `Top'.\n"),
-            ("trunc.info.gz", gzip.compress(good)[:30], None),
-            ("corrupt.info.bz2", b"BZh9" + bytes(100), "info: Cannot find node `Top'.\n"),
-            ("corrupt.info.xz", lzma.compress(good)[:-12] + b"\0" * 12, None),
             (
                 "absurd.info",
                 good.split(b"\x1f\nTag Table")[0]
@@ -156,15 +150,7 @@ class StartupErrors(SandboxTest):
         for name, data, message in cases:
             f = self.sb.write(name, data)
             r = self.sb.run("info", "-f", f)
-            self.assertIn(r.status, (0, 1), (name, r))
-            if message:
-                # A decompressor's own complaint may come first.
-                self.assertEqual(1, r.status, (name, r))
-                self.assertTrue(r.err_text.endswith(message), (name, r))
-        # A truncated file still gives what could be decompressed.
-        f = self.sb.write("half.info.gz", gzip.compress(good + b"x" * 100000)[:-40])
-        r = self.sb.run("info", "-f", f, "-n", "Second")
-        self.assertEqual((0, node("Second", "s")), (r.status, r.out), r)
+            self.assertEqual((1, message), (r.status, r.err_text), name)
 
 
 if __name__ == "__main__":

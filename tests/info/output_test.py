@@ -75,6 +75,18 @@ class WriteOut(SandboxTest):
         self.assertEqual(0, r.status, r)
         self.assertEqual(a + b + idx, r.out)
 
+    def test_deep_menu_chain(self):
+        # Each node's menu leads one level deeper: the walk must not grow
+        # the program's stack with the depth of the document.
+        depth = 60000
+        nodes = [b"\x1f\nFile: chain,  Node: %s\n\n* Menu:\n* N%d::\n" % (b"Top" if i == 0 else b"N%d" % i, i + 1)
+                 for i in range(depth)]
+        f = self.sb.write("chain.info", b"chain\n" + b"".join(nodes))
+        r = self.sb.run("info", "-f", f, timeout=120)
+        self.assertEqual(0, r.status, r.err_text[-300:])
+        self.assertEqual(b"".join(n[2:] for n in nodes), r.out)
+        self.assertIn("info: Cannot find node `(chain.info)N%d'." % depth, r.err_text)
+
     def test_output_that_cannot_be_created(self):
         r = self.sb.run("info", "-f", self.file, "-o", self.sb.path("no", "such", "dir"))
         self.assertEqual(0, r.status, r)

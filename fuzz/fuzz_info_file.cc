@@ -1,0 +1,64 @@
+// Runs the Info file parser and node lookup on arbitrary bytes: the text is
+// prepared as a file read from disk is (line ends, embedded tags), indexed,
+// and every tag's node is looked up with its menu, references and header
+// pointers.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "filesys.h"
+#include "info-utils.h"
+#include "nodes.h"
+#include "tag.h"
+#include "xalloc.h"
+
+namespace {
+
+// Looks up name in fb and scans the node's links.
+void visit(const char *name, FILE_BUFFER *fb) {
+  NODE *node = info_get_node_of_file_buffer(name, fb);
+  if (!node) return;
+  info_free_references(info_menu_of_node(node));
+  info_free_references(info_xrefs_of_node(node));
+  for (const char *label : {"Next:", "Prev:", "Up:"})
+    info_parse_label(label, node);
+  // The whole-file node "*" owns its name.
+  if (name && strcmp(name, "*") == 0) free(node->nodename);
+  free(node);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  char *text = static_cast<char *>(xmalloc(size + 1));
+  memcpy(text, data, size);
+  text[size] = '\0';
+  for (int mode = 0; mode <= 3; mode++)
+    info_parse_node(text, mode);
+
+  int64_t len = convert_eols(text, static_cast<int64_t>(size));
+  tags_expand(&text, &len);
+  text = static_cast<char *>(xrealloc(text, static_cast<size_t>(len) + 1));
+  text[len] = '\0';
+
+  FILE_BUFFER *fb = make_file_buffer();
+  // A directory that does not exist: subfiles named by the input are never found.
+  fb->filename = xstrdup("fuzz");
+  fb->fullpath = xstrdup("/nonexistent-fuzz-dir/fuzz");
+  fb->contents = text;
+  fb->filesize = len;
+  build_tags_and_nodes(fb);
+
+  size_t count = 0;
+  for (TAG **t = fb->tags; t && *t && count < 2000; t++, count++)
+    visit((*t)->nodename, fb);
+  for (const char *name : {"*", "Top", static_cast<const char *>(nullptr)})
+    visit(name, fb);
+  free_file_buffer_tags(fb);
+  free(fb->contents);
+  free(fb->filename);
+  free(fb->fullpath);
+  free(fb);
+  return 0;
+}

@@ -1,0 +1,137 @@
+#include "m-x.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "display.h"
+#include "doc.h"
+#include "echo-area.h"
+#include "i18n.h"
+#include "info-utils.h"
+#include "info.h"
+#include "infodoc.h"
+#include "session.h"
+#include "terminal.h"
+#include "variables.h"
+#include "window.h"
+#include "xalloc.h"
+
+namespace {
+
+// The smallest screen on which a window still shows: the echo area, one
+// window's mode line and the four lines a window needs.
+constexpr int kMinScreenHeight = 6;
+
+std::string format_count_prompt(int count, const char *keys) {
+  std::string prompt;
+  if (info_explicit_arg || count != 1) prompt = std::to_string(count) + " ";
+  return prompt + (keys ? keys : "") + " ";
+}
+
+}  // namespace
+
+char *read_function_name(const char *prompt, WINDOW *window) {
+  size_t slots = 0, index = 0;
+  REFERENCE **items = nullptr;
+  for (const COMMAND *command = function_doc_array; command->handler; command++)
+    add_completion_item(&items, &index, &slots, 200, command->name);
+  char *line = info_read_completing_in_echo_area(window, prompt, items);
+  info_free_references(items);
+  if (!echo_area_is_active) window_clear_echo_area();
+  return line;
+}
+
+void info_execute_command(WINDOW *window, int count, unsigned char key) {
+  // The keys are copied: where_is's text lives only until its next call.
+  std::string prompt = format_count_prompt(
+      count, where_is(info_keymap, &function_doc_array[CMD_info_execute_command]));
+  char *line = read_function_name(prompt.c_str(), window);
+  if (!line) {
+    info_abort_key(active_window, count, key);
+    return;
+  }
+  if (!*line) {
+    free(line);
+    return;
+  }
+  if (active_window != the_echo_area && strncmp(line, "echo-area-", 10) == 0) {
+    free(line);
+    info_error("%s", _("Cannot execute an `echo-area' command here."));
+    return;
+  }
+  COMMAND *command = named_function(line);
+  free(line);
+  if (command && command->handler) command->handler(active_window, count, 0);
+}
+
+void describe_command(WINDOW *window, int count, unsigned char key) {
+  char *line = read_function_name(_("Describe command: "), window);
+  if (!line) {
+    info_abort_key(active_window, count, key);
+    return;
+  }
+  if (*line) {
+    if (COMMAND *command = named_function(line))
+      window_message_in_echo_area(_("%s: %s."), line, function_documentation(command));
+  }
+  free(line);
+}
+
+void info_where_is(WINDOW *window, int count, unsigned char key) {
+  char *line = read_function_name(_("Where is command: "), window);
+  if (!line) {
+    info_abort_key(active_window, count, key);
+    return;
+  }
+  if (!*line) {
+    free(line);
+    return;
+  }
+  COMMAND *command = named_function(line);
+  if (!command) {
+    info_error(_("There is no function named `%s'"), line);
+  } else {
+    const char *keys = where_is(active_window->keymap, command);
+    if (keys && *keys) {
+      if (strstr(keys, command->name))
+        window_message_in_echo_area(_("%s can only be invoked via %s."), line, keys);
+      else
+        window_message_in_echo_area(_("%s can be invoked via %s."), line, keys);
+    } else {
+      info_error(_("`%s' is not on any keys"), line);
+    }
+  }
+  free(line);
+}
+
+void set_screen_height(WINDOW *window, int count, unsigned char) {
+  int new_height = count;
+  if (!info_explicit_arg && count == 1) {
+    TEXT_BUFFER prompt;
+    text_buffer_init(&prompt);
+    text_buffer_printf(&prompt, _("Set screen height to (%d): "), screenheight);
+    char *line = info_read_in_echo_area(window, prompt.base);
+    text_buffer_free(&prompt);
+    if (!line) {
+      info_abort_key(active_window, count, 0);
+      return;
+    }
+    new_height = *line ? decimal_value(line) : screenheight;
+    free(line);
+    if (!echo_area_is_active) window_clear_echo_area();
+  }
+  // Fewer lines would leave no window to show anything in.
+  if (new_height < kMinScreenHeight) new_height = kMinScreenHeight;
+  terminal_clear_screen();
+  display_clear_display(the_display);
+  int old_height = screenheight;
+  screenheight = new_height;
+  if (new_height == old_height) {
+    window_mark_chain(windows, WINDOW_NEEDS_UPDATE);
+    display_update_display(windows);
+  } else {
+    display_initialize_display(screenwidth, screenheight);
+    window_new_screen_size(screenwidth, screenheight);
+  }
+}

@@ -1,0 +1,12 @@
+// Commands by name: reading a command name with completion, running a
+// command by its name, describing a command, where-is, and setting the
+// number of screen lines the reader uses. The command handlers are declared
+// with the command table (doc.h).
+#pragma once
+
+struct WINDOW;
+
+// Reads a command name with completion over every command's name: null when
+// the read was aborted, "" when nothing was typed, else a new string that
+// the caller frees.
+char *read_function_name(const char *prompt, WINDOW *window);

@@ -1,0 +1,126 @@
+"""Reading lines in the echo area of the reader in a real terminal: typing
+and editing, completion with its window, aborting, notices after the
+input, and commands run by name."""
+
+import unittest
+
+from echoscreen import ReaderTest
+
+
+class EditingTest(ReaderTest):
+    def test_typing_and_editing_a_line(self):
+        self.start()
+        self.keys("M-x")
+        self.wait_line("M-x")
+        self.text("xdescribe-variablx")
+        self.keys("C-a", "C-d", "C-e", "BSpace")
+        self.text("e")
+        self.wait_line("M-x describe-variable")
+        self.keys("Left", "C-t")
+        self.wait_line("M-x describe-variabel")
+        self.keys("C-t", "C-e", "Enter")
+        self.wait_line("Describe variable:")
+        self.text("errors-ring-bell")
+        self.keys("Enter")
+        self.wait_line('errors-ring-bell (On): When "On", errors cause the bell to ring.')
+
+    def test_kill_and_yank(self):
+        self.start()
+        self.keys("M-x")
+        self.text("set-variable")
+        self.keys("Enter")
+        self.text("scroll-step")
+        self.keys("Enter")
+        prompt = "Set scroll-step to value (1): "
+        self.wait_line(prompt.rstrip())
+        self.text("12 junk")
+        self.keys("M-b", "C-k", "BSpace")
+        self.wait_line(prompt + "12")
+        self.keys("C-a", "C-k")
+        self.wait_line(prompt.rstrip())
+        self.keys("C-y")
+        self.wait_line(prompt + "12")
+        self.keys("Enter")
+        self.keys("M-x")
+        self.text("describe-variable")
+        self.keys("Enter")
+        self.text("scroll-step")
+        self.keys("Enter")
+        self.t.wait_for("scroll-step (12): The number lines to scroll")
+
+    def test_abort_clears_then_quits(self):
+        self.start()
+        self.keys("M-x")
+        self.text("abc")
+        self.wait_line("M-x abc")
+        self.keys("C-g")
+        self.wait_line("M-x")
+        self.keys("C-g")
+        self.wait_line("Quit")
+        # The reader goes on in the node window.
+        self.keys("q")
+        self.assertEqual(0, self.t.wait_exit())
+
+
+class CompletionTest(ReaderTest):
+    def test_tab_completes_and_lists(self):
+        self.start()
+        self.keys("M-x")
+        self.text("desc")
+        self.keys("Tab")
+        self.wait_line("M-x describe-")
+        self.keys("Tab")
+        screen = self.t.wait_for("3 completions:")
+        for name in ("describe-command", "describe-key", "describe-variable"):
+            self.assertIn(name, screen)
+        # The node window keeps its text above the listing.
+        self.assertIn("The echo test document.", screen)
+        self.text("v")
+        self.keys("Tab")
+        self.wait_line("M-x describe-variable")
+        self.keys("Enter")
+        self.wait_line("Describe variable:")
+        # The listing went away with the read that made it.
+        self.assertNotIn("completions:", self.t.screen())
+        self.keys("C-g", "C-g")
+        self.wait_line("Quit")
+
+    def test_question_mark_lists_in_the_window(self):
+        self.start()
+        self.keys("M-x")
+        self.text("scroll-forward-page")
+        self.keys("?")
+        screen = self.t.wait_for("2 completions:")
+        self.assertIn("scroll-forward-page-only-set-window", screen)
+        self.keys("C-g", "C-g")
+        self.wait_line("Quit")
+        self.assertNotIn("completions:", self.t.screen())
+
+    def test_must_complete_refuses_an_incomplete_answer(self):
+        self.start()
+        self.keys("M-x")
+        self.text("forw")
+        self.keys("Enter")
+        self.wait_line("M-x forw [Not complete]")
+        # A key typed during the notice ends it at once and is handled.
+        self.text("ard-w")
+        self.wait_line("M-x forward-w")
+        self.text("xyz")
+        self.keys("Enter")
+        self.wait_line("M-x forward-wxyz [No completions]")
+        self.wait_line("M-x forward-wxyz", timeout=5)
+
+    def test_notice_after_the_input(self):
+        self.start()
+        self.keys("M-x")
+        self.text("ab")
+        self.keys("C-y")
+        self.wait_line("M-x ab [Kill ring is empty]")
+        # After two seconds the line shows again as it was, point after ab.
+        self.wait_line("M-x ab", timeout=5)
+        self.text("c")
+        self.wait_line("M-x abc")
+
+
+if __name__ == "__main__":
+    unittest.main()
