@@ -9,8 +9,10 @@
 
 #include "infomap.h"
 
+struct FILE_BUFFER;
 struct NODE;
 struct REFERENCE;
+struct SEARCH_BINDING;
 struct WINDOW;
 
 // Session start and the loop.
@@ -221,6 +223,15 @@ void _scroll_backward(WINDOW *window, int count, unsigned char key, int behaviou
 
 // Window commands.
 
+// User variable automatic-tiling: retile after split-window and delete-window.
+extern int auto_tiling_p;
+// Searches take their string as a regular expression (toggle-regexp flips it).
+extern int use_regex;
+
+// Deletes window unless it is the only window or a permanent one, dropping
+// its history first and keeping the echo area's window pointers valid.
+void info_delete_window_internal(WINDOW *window);
+
 // Node pointers, menu items and cross references.
 
 // Shows the target of ref in window (its file defaults to the window node's
@@ -246,4 +257,52 @@ int info_move_to_xref(WINDOW *window, int count, unsigned char key, int dir);
 
 // Search commands.
 
+// The last string of the prompting search commands (owned, null before the
+// first one) and its capacity.
+extern char *search_string;
+extern int search_string_size;
+// 1 forward, -1 backward, 0 before any prompting search command.
+extern int last_search_direction;
+// 1 when the last prompting search was search-case-sensitively, else 0.
+extern int last_search_case_sensitive;
+
+// The body of the five search commands: prompts when prompt is set, then
+// searches count times (backward for a negative count) from the window's
+// point, reporting failures; drops unused file texts at the end.
+void info_search_1(WINDOW *window, int count, unsigned char key, int case_sensitive, int prompt);
+// Searches from the window's point (or from the match in resbnd, when given
+// and its start is not -1) through the current node and then every node of
+// the document in tag-table order, wrapping at either end; dir is 1 or -1.
+// 0 when found (the window then shows the match); -1 when not found, when
+// C-g was typed ahead, or when the regular expression does not compile.
+int info_search_internal(const char *string, WINDOW *window, int dir, int case_sensitive,
+                         SEARCH_BINDING *resbnd);
+// Searches one node from start (literally, or as a regular expression with
+// match_regexp), first in its name when match_nodename is set. 0 when found
+// (*poff the offset; a given window moves there), 1 when not, 2 for a
+// regular expression that does not compile, -1 for a negative start.
+int info_search_in_node_internal(const char *string, NODE *node, int64_t start, WINDOW *window,
+                                 int dir, int case_sensitive, int match_nodename, int match_regexp,
+                                 int64_t *poff, SEARCH_BINDING *resbnd);
+// As above without the node-name match: the offset of the match, or -1.
+int64_t info_search_in_node(const char *string, NODE *node, int64_t start, WINDOW *window, int dir,
+                            int case_sensitive, int match_regexp);
+// The offset of label in node from start (forward, case ignored), cutting
+// the label back word by word until it is found; -1 when no part is. A
+// regular expression only when match_regexp and use_regex are both set.
+int64_t info_target_search_node(NODE *node, const char *label, int64_t start, int match_regexp);
+// The loaded file of the window's node (by its main file, else its file),
+// or null when the window has no node or the node names no file.
+FILE_BUFFER *file_buffer_of_window(WINDOW *window);
+// Drops the text of every loaded file that no node held by a window or a
+// window history comes from; the text is read again on its next use.
+void info_gc_file_buffers();
+
 // Incremental search.
+
+// 1 while an incremental search runs: searches then report the far end of a
+// match in their direction and leave the echo area alone.
+extern int isearch_is_active;
+
+// Runs an incremental search in window: backward for a negative count.
+void incremental_search(WINDOW *window, int count, unsigned char key);
