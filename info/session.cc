@@ -21,6 +21,7 @@
 #include "dribble.h"
 #include "echo-area.h"
 #include "filesys.h"
+#include "footnotes.h"
 #include "i18n.h"
 #include "info-utils.h"
 #include "info.h"
@@ -35,14 +36,6 @@
 #include "variables.h"
 #include "window.h"
 #include "xalloc.h"
-
-// Operations of the search and footnote units that this unit calls.
-struct FILE_BUFFER;
-FILE_BUFFER *file_buffer_of_window(WINDOW *window);
-int64_t info_search_in_node(const char *string, NODE *node, int64_t start, WINDOW *window, int dir,
-                            int case_sensitive, int match_regexp);
-int64_t info_target_search_node(NODE *node, const char *label, int64_t start, int match_regexp);
-int info_get_or_remove_footnotes(WINDOW *window);
 
 int quit_info_immediately = 0;
 COMMAND_FUNCTION *info_last_executed_command = nullptr;

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+#include "footnotes.h"
 #include "nodes.h"
 #include "search.h"
+#include "session.h"
 #include "window.h"
 
 // The search unit's: the loaded file of the window's node.
@@ -34,5 +36,5 @@
 
 // The footnotes unit's: no footnotes window yet.
 [[gnu::weak]] int info_get_or_remove_footnotes(WINDOW *) {
-  return 1;
+  return FN_UNFOUND;
 }
