@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -361,6 +362,12 @@ TEST_F(Cursor, LinesKeepTheGoalColumn) {
   run(info_prev_line);  // line 0, nothing to go to
   EXPECT_EQ(10, active_window->point);
   EXPECT_EQ(0, info_error_was_printed);
+  // A count past either end goes nowhere, upwards as downwards.
+  active_window->point = 18;
+  run(info_prev_line, 4);
+  EXPECT_EQ(18, active_window->point);
+  run(info_next_line, 4);
+  EXPECT_EQ(18, active_window->point);
 }
 
 TEST_F(Cursor, LinesGoOnIntoOtherNodes) {
@@ -466,6 +473,61 @@ TEST_F(Cursor, WordsAndCharactersGoOnIntoOtherNodes) {
   run(info_forward_char);
   EXPECT_EQ("Chap2", name());
   EXPECT_EQ(active_window->node->nodelen - 1, active_window->point);
+}
+
+TEST_F(Cursor, EveryCommandCopesWithAnEmptyNodeAndHugeCounts) {
+  COMMAND_FUNCTION *commands[] = {
+      info_next_line,
+      info_prev_line,
+      info_forward_char,
+      info_backward_char,
+      info_forward_word,
+      info_backward_word,
+      info_end_of_line,
+      info_beginning_of_line,
+      info_scroll_forward,
+      info_scroll_backward,
+      info_scroll_forward_set_window,
+      info_scroll_backward_page_only_set_window,
+      info_beginning_of_node,
+      info_end_of_node,
+      info_down_line,
+      info_up_line,
+      info_scroll_half_screen_down,
+      info_scroll_half_screen_up,
+      info_global_next_node,
+      info_global_prev_node,
+      info_next_node,
+      info_prev_node,
+      info_up_node,
+      info_first_node,
+      info_last_node,
+      info_last_menu_item,
+      info_menu_digit,
+      info_find_menu,
+      info_visit_menu,
+      info_move_to_next_xref,
+      info_move_to_prev_xref,
+      info_select_reference_this_line,
+  };
+  for (int scrolls : {0, 1}) {
+    for (int count : {1, INT_MAX, -INT_MAX}) {
+      for (COMMAND_FUNCTION *command : commands) {
+        cursor_movement_scrolls_p = scrolls;
+        show_text("");
+        run(command, count, true, '7');
+        EXPECT_EQ(0, active_window->point);
+        EXPECT_EQ(0, active_window->pagetop);
+      }
+    }
+  }
+  // Far more lines than the document has: the motion ends at its end.
+  cursor_movement_scrolls_p = 1;
+  start_reader(80, 24);
+  show("Sec11");
+  run(info_next_line, INT_MAX);
+  EXPECT_EQ("Chap2", name());
+  EXPECT_EQ("No more nodes within this document.", echo_row());
 }
 
 // Node lookup.

@@ -1088,6 +1088,8 @@ void info_goto_invocation_node(WINDOW *window, int, unsigned char) {
   NODE *top = info_get_node(file, "Top", NODE_NAME_DEFAULT);
   if (!top) info_error(msg_cant_find_node, "Top");
   info_intuit_options_node(window, top, *line ? line : program);
+  // Top was only the start of the descent unless it is what is shown.
+  if (top && window->node != top) free(top);
   free(line);
   free(program);
   finish_read_command();
@@ -1482,13 +1484,16 @@ void info_prev_line(WINDOW *window, int count, unsigned char key) {
     const int64_t l = window_line_of_point(window);
     const int64_t d = std::min(c, l + 1);
     c -= d;
-    if (l - d < 0 && cursor_movement_scrolls_p) {
-      if (!traverse(window, -1)) break;
-      show_last_page(window);
-      move_to_new_line(0, static_cast<int64_t>(window->line_count) - 1, window);
-    } else {
+    if (l - d >= 0) {
       move_to_new_line(l, l - d, window);
+      continue;
     }
+    // Above the first line: on into the previous node, or, as next-line
+    // does past the last line, no further at all (a count larger than the
+    // line number would otherwise go round and round in place).
+    if (!cursor_movement_scrolls_p || !traverse(window, -1)) break;
+    show_last_page(window);
+    move_to_new_line(0, static_cast<int64_t>(window->line_count) - 1, window);
   }
 }
 
