@@ -162,6 +162,14 @@ TEST_F(Nav, PastTheLastNode) {
   run(info_global_next_node);
   EXPECT_EQ("Top", name());
   EXPECT_EQ(0, info_error_was_printed);
+
+  // A last node with a menu: Scroll still goes down into it.
+  std::string file = write("end.info", {nav_node("End", ",  Up: (dir)", menu({"Leaf::"})),
+                                        nav_node("Leaf", ",  Up: End", "leaf\n")});
+  show("End", file);
+  scroll_last_node = 1;
+  run(info_global_next_node);
+  EXPECT_EQ("Leaf", name());
 }
 
 TEST_F(Nav, LastNodeTest) {
@@ -815,6 +823,26 @@ TEST_F(References, MovingFromLinkToLink) {
   show("One", file);
   run(info_move_to_next_xref);
   EXPECT_EQ("No cross references in this node.", echo_row());
+}
+
+TEST_F(Nav, MovingToLinksGoesOnIntoTheNextNode) {
+  std::string file =
+      write("links.info", {nav_node("L1", ",  Next: L2", "See *Note a: L2.\n"),
+                           nav_node("L2", ",  Prev: L1", "*Note b: L1. *Note c: L1.\n")});
+  for (int scrolls : {1, 0}) {
+    cursor_movement_scrolls_p = scrolls;
+    show("L1", file);
+    const char *at = strstr(active_window->node->contents, "*Note a");
+    active_window->point = at - active_window->node->contents;
+    run(info_move_to_next_xref);
+    // On: the first link after point's column on L2's first line. Off: L1's
+    // first link again.
+    const char *want = scrolls ? "*Note b" : "*Note a";
+    EXPECT_EQ(scrolls ? "L2" : "L1", name());
+    EXPECT_EQ(strstr(active_window->node->contents, want) - active_window->node->contents,
+              active_window->point)
+        << scrolls;
+  }
 }
 
 TEST_F(References, VisitMenuOpensWindowsUntilNoneFits) {
