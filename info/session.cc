@@ -1103,8 +1103,8 @@ void info_man(WINDOW *window, int, unsigned char) {
   }
   canonicalize_whitespace(line);
   if (*line) {
-    std::string spec = std::string("(*manpages*)") + line;
-    info_parse_and_select(spec.c_str(), window);
+    std::string target = std::string("(*manpages*)") + line;
+    info_parse_and_select(target.c_str(), window);
   }
   free(line);
   finish_read_command();

@@ -237,7 +237,7 @@ void info_delete_window_internal(WINDOW *window);
 // Shows the target of ref in window (its file defaults to the window node's
 // file, its node to "Top"); reports a target that cannot be found.
 void info_select_reference(WINDOW *window, REFERENCE *ref);
-// Parses a node specification as typed ("(file)node" or "node") and
+// Parses a node name as typed ("(file)node" or "node") and
 // selects it in window.
 void info_parse_and_select(const char *line, WINDOW *window);
 // Follows the header pointer left in the parse results by the last
