@@ -929,6 +929,16 @@ bool has_upper_case(const char *string) {
   return false;
 }
 
+// Where a literal search backward starts so that it takes the nearest match
+// that begins before offset, as a regular-expression search does: the
+// literal search takes only a match that ends by its start, so the start
+// lies one match length on. Also a match that ends just where the next one
+// begins is then found.
+int64_t literal_start_before(const WINDOW *window, int64_t offset, const char *string) {
+  const int64_t start = offset - 1 + static_cast<int64_t>(strlen(string));
+  return window->node ? std::min(start, window->node->nodelen) : start;
+}
+
 // The index of the last tag named name, or -1.
 int64_t last_tag_named(TAG **tags, const char *name) {
   int64_t found = -1;
@@ -986,6 +996,15 @@ int info_search_in_node_internal(const char *string, NODE *node, int64_t start, 
     if (dir < 0) {
       text.end = node->body_start;
       text.flags |= SB_FAR_END;  // the start of the match, as going forward
+      if (match_regexp) {
+        // The matches are collected from the body to the node's end, as for
+        // a search forward, so that a match that begins at the start but
+        // runs past it is taken, and stepping back from match to match
+        // finds each one whatever searches came before.
+        SEARCH_BINDING all{node->contents, node->body_start, node->nodelen, flags};
+        int64_t ignored;
+        if (regexp_search(string, &all, &ignored, nullptr) == 2) return 2;
+      }
     }
     int r = match_regexp ? regexp_search(string, &text, &offset, resbnd)
                          : search(string, &text, &offset);
@@ -1169,23 +1188,11 @@ void info_search_1(WINDOW *window, int count, unsigned char, int case_sensitive,
   const int32_t old_pagetop = win->pagetop;
   bool found = true;
   for (int64_t i = 0; i < times; i++) {
-    // A literal search backward starts at the point itself: a match that
-    // ends just before the point (as the one before an adjacent match
-    // does) lies wholly before it, and the match at the point does not.
-    SEARCH_BINDING from{nullptr, win->point, 0, 0};
+    SEARCH_BINDING from{nullptr, literal_start_before(win, win->point, search_string), 0, 0};
     SEARCH_BINDING *start = dir < 0 && !use_regex ? &from : nullptr;
     if (info_search_internal(search_string, win, dir, case_sensitive, start) != 0) {
       found = false;
       break;
-    }
-    // A count far larger than the matches goes round the document many
-    // times; C-g typed meanwhile stops it.
-    if (i + 1 < times) {
-      info_gather_typeahead();
-      if (info_input_pending_p() == '\a') {
-        found = false;
-        break;
-      }
     }
   }
 
@@ -1506,10 +1513,10 @@ void incremental_search(WINDOW *window, int count, unsigned char) {
                               case_sensitive)) {
           window->point++;  // the match grew by the byte added
         } else {
-          // A literal search backward takes a match that lies wholly
-          // before its start: from the current match's start, the one
-          // before it.
-          SEARCH_BINDING from{nullptr, window->point, 0, 0};
+          SEARCH_BINDING from{
+              nullptr,
+              dir > 0 ? window->point : literal_start_before(window, window->point, isearch_string),
+              0, 0};
           failing = info_search_internal(isearch_string, window, dir, case_sensitive,
                                          repeat ? &from : nullptr) != 0;
         }
