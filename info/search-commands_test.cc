@@ -19,8 +19,6 @@
 #include "variables.h"
 #include "window.h"
 
-extern int use_regex;
-
 namespace {
 
 // The name in the header line of a node's text.

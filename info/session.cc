@@ -18,6 +18,7 @@
 #include "doc.h"
 #include "dribble.h"
 #include "echo-area.h"
+#include "footnotes.h"
 #include "i18n.h"
 #include "info-utils.h"
 #include "info.h"
@@ -909,10 +910,6 @@ NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
 // Node pointers, menu items and cross references.
 
 // Search commands.
-
-// Until the window commands' and footnotes' headers land here.
-extern int use_regex;
-int info_get_or_remove_footnotes(WINDOW *window);
 
 char *search_string = nullptr;
 int search_string_size = 0;
