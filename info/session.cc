@@ -1106,7 +1106,11 @@ int info_search_internal(const char *string, WINDOW *window, int dir, int case_s
                                     filename_non_directory(tag->filename));
     }
 
-    NODE *next = info_get_node(filename.c_str(), tag->nodename, NODE_NAME_VERBATIM);
+    // The buffer is at hand, so the node is taken from it by its exact
+    // name; only when that fails does the general lookup run, which also
+    // says why.
+    NODE *next = info_get_node_of_file_buffer(tag->nodename, file_buffer);
+    if (!next) next = info_get_node(filename.c_str(), tag->nodename, NODE_NAME_VERBATIM);
     if (!next) {
       if (!echo_area_is_active) {
         if (info_recent_file_error)
@@ -1388,7 +1392,7 @@ void set_isearch_string(const char *string) {
 // case rule: case-insensitively character by character.
 bool matches_at(const NODE *node, int64_t offset, const char *string, size_t n,
                 bool case_sensitive) {
-  if (offset < 0 || offset + static_cast<int64_t>(n) > node->nodelen) return false;
+  if (!node || offset < 0 || offset + static_cast<int64_t>(n) > node->nodelen) return false;
   const char *text = node->contents + offset;
   if (case_sensitive) return memcmp(text, string, n) == 0;
   std::string part(text, n);
