@@ -633,19 +633,18 @@ TEST_F(Isearch, SearchKeysRepeatAndReverse) {
   EXPECT_EQ(0, isearch("\x13\r"));
   EXPECT_EQ(nth("Fox") + 3, windows->point);
 
-  for (int regexp : {1}) {
-    use_regex = regexp;
-    show("Top");
-    loop_test::written.clear();
-    EXPECT_EQ(0, isearch("fo+\x13\r"));
-    EXPECT_TRUE(wrote("Regexp I-search: fo+"));
-    EXPECT_EQ(nth("foo", 1) + 3, windows->point);
-    show("Top");
-    windows->point = nth("then");
-    EXPECT_EQ(0, isearch("\x12"
-                         "fo+\x12\r"));
-    EXPECT_EQ(nth("foo"), windows->point);
-  }
+  // The same with a regular expression.
+  use_regex = 1;
+  show("Top");
+  loop_test::written.clear();
+  EXPECT_EQ(0, isearch("fo+\x13\r"));
+  EXPECT_TRUE(wrote("Regexp I-search: fo+"));
+  EXPECT_EQ(nth("foo", 1) + 3, windows->point);
+  show("Top");
+  windows->point = nth("then");
+  EXPECT_EQ(0, isearch("\x12"
+                       "fo+\x12\r"));
+  EXPECT_EQ(nth("foo"), windows->point);
 }
 
 TEST_F(Isearch, HowItEnds) {
