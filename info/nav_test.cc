@@ -334,7 +334,7 @@ TEST_F(Nav, PagingPastTheEndsOfANode) {
 }
 
 TEST_F(Nav, LowWindowsStillPage) {
-  start_reader(80, 5);  // a window of 3 lines
+  start_reader(80, 4);  // a window of 2 lines: no context lines to keep
   show("Sec11");
   run(info_scroll_forward);
   EXPECT_EQ(1, active_window->pagetop);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "display.h"
@@ -983,7 +984,7 @@ void info_intuit_options_node(WINDOW *window, NODE *node, const char *program) {
   if (!node) return;
   NODE *start = node;
   // Contents of the nodes passed, so that a menu leading back up stops the descent.
-  std::vector<const char *> seen = {node->contents};
+  std::unordered_set<const char *> seen = {node->contents};
   const size_t npatterns = sizeof invocation_patterns / sizeof invocation_patterns[0];
   for (;;) {
     REFERENCE **menu = info_menu_of_node(node);
@@ -1001,11 +1002,10 @@ void info_intuit_options_node(WINDOW *window, NODE *node, const char *program) {
     NODE *next = info_get_node(item->filename, item->nodename, NODE_NAME_VERBATIM);
     info_free_references(menu);
     if (!next) break;
-    if (std::find(seen.begin(), seen.end(), next->contents) != seen.end()) {
+    if (!seen.insert(next->contents).second) {
       free(next);
       break;
     }
-    seen.push_back(next->contents);
     // The start node is the caller's; the ones passed on the way are ours.
     if (node != start) free(node);
     node = next;
@@ -1622,8 +1622,9 @@ bool has_menu(NODE *node) {
   return menu != nullptr;
 }
 
-bool seen_before(const std::vector<const char *> &seen, const NODE *node) {
-  return std::find(seen.begin(), seen.end(), node->contents) != seen.end();
+// Notes the node as passed; false when it was passed already.
+bool first_visit(std::unordered_set<const char *> &seen, const NODE *node) {
+  return seen.insert(node->contents).second;
 }
 
 // Takes back a climb: drops the history entries from first_added on (their
@@ -1655,7 +1656,7 @@ int climb_and_go_next(WINDOW *window) {
   const int back_to = iw ? iw->current : -1;
   const int first_added = iw ? iw->nodes_index : 0;
   // Nodes passed, so that an Up chain that loops ends like one that stops.
-  std::vector<const char *> seen = {window->node->contents};
+  std::unordered_set<const char *> seen = {window->node->contents};
   for (;;) {
     if (info_error_was_printed) return 1;
     info_parse_label("Up:", window->node);
@@ -1663,8 +1664,7 @@ int climb_and_go_next(WINDOW *window) {
     if (up) {
       info_handle_pointer("Up", window);
       if (info_error_was_printed) return 1;
-      up = !seen_before(seen, window->node);
-      seen.push_back(window->node->contents);
+      up = first_visit(seen, window->node);
     }
     if (!up) {
       if (iw && back_to >= 0 && back_to < iw->nodes_index)
@@ -1770,11 +1770,10 @@ int backward_move_node_structure(WINDOW *window, int behaviour) {
     if (!parent && !info_error_was_printed) {
       // Down to the deepest last descendant; a menu whose last items lead
       // back to a node passed already ends the descent.
-      std::vector<const char *> seen = {window->node->contents};
+      std::unordered_set<const char *> seen = {window->node->contents};
       while (!info_error_was_printed && has_menu(window->node)) {
         info_menu_digit(window, 1, '0');
-        if (info_error_was_printed || seen_before(seen, window->node)) break;
-        seen.push_back(window->node->contents);
+        if (info_error_was_printed || !first_visit(seen, window->node)) break;
       }
     }
     return 0;
@@ -2417,16 +2416,15 @@ namespace {
 // structure while the node holds no further link. A traversal that reports
 // an error, or that comes back to a node searched already, ends the move.
 void move_to_link(WINDOW *window, int dir) {
-  std::vector<const char *> seen;
-  if (window->node) seen.push_back(window->node->contents);
+  std::unordered_set<const char *> seen;
+  if (window->node) seen.insert(window->node->contents);
   while (info_move_to_xref(window, 1, 0, dir) == 1) {
     info_error_was_printed = 0;
     if (!traverse(window, dir)) break;
-    if (seen_before(seen, window->node)) {
+    if (!first_visit(seen, window->node)) {
       info_error("%s", msg_no_xref_node);
       break;
     }
-    seen.push_back(window->node->contents);
     move_to_new_line(0, dir > 0 ? 0 : static_cast<int64_t>(window->line_count) - 1, window);
   }
 }
