@@ -223,13 +223,6 @@ void _scroll_backward(WINDOW *window, int count, unsigned char key, int behaviou
 
 // Window commands.
 
-// TEMPORARY: declared by other groups' headers, not yet on main.
-struct REFERENCE;
-void info_show_point(WINDOW *window);
-void info_select_reference(WINDOW *window, REFERENCE *ref);
-int64_t info_search_in_node(const char *string, NODE *node, int64_t start, WINDOW *window, int dir,
-                            int case_sensitive, int match_regexp);
-
 // User variable automatic-tiling: retile after split-window and delete-window.
 extern int auto_tiling_p;
 // Searches take their string as a regular expression (toggle-regexp flips it).
