@@ -186,4 +186,19 @@ TEST_F(Footnotes, AutomaticFootnotesFollowNodesAndWindows) {
   EXPECT_EQ(heading("Marked"), text_of(fw->node).substr(0, heading("Marked").size()));
 }
 
+TEST_F(Footnotes, MovingIntoTheEchoAreaLeavesThemAlone) {
+  // The echo area shows the line being read, not a node whose footnotes
+  // could be shown or removed.
+  auto_footnotes_p = 1;
+  show(windows, "Marked");
+  WINDOW *fw = find_footnotes_window();
+  ASSERT_NE(nullptr, fw);
+  echo_area_is_active = 1;
+  info_prev_window(windows, 1, 0);
+  EXPECT_EQ(the_echo_area, active_window);
+  EXPECT_EQ(fw, find_footnotes_window());
+  EXPECT_EQ(FN_UNFOUND, info_get_or_remove_footnotes(the_echo_area));
+  EXPECT_EQ(2, chain_length());
+}
+
 }  // namespace

@@ -938,10 +938,9 @@ int window_count() {
   return n;
 }
 
-// The footnotes follow a change of window; the echo area shows no document
-// node, so moving into it leaves them alone.
+// With automatic footnotes, the footnotes follow a change of window.
 void footnotes_follow(WINDOW *window) {
-  if (auto_footnotes_p && window != the_echo_area) info_get_or_remove_footnotes(window);
+  if (auto_footnotes_p) info_get_or_remove_footnotes(window);
 }
 
 // One step around the ring of windows, which holds the echo area too while

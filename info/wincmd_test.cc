@@ -259,6 +259,9 @@ TEST_F(WindowCommands, ScrollOtherWindowScrollsTheNextOrThePreviousWindow) {
   EXPECT_GT(upper->pagetop, 0);
   info_scroll_other_window_backward(lower, 1, 0);
   EXPECT_EQ(0, upper->pagetop);
+  // From the echo area, which has no neighbour on the chain, the first window.
+  info_scroll_other_window(the_echo_area, 1, 0);
+  EXPECT_GT(upper->pagetop, 0);
 }
 
 TEST_F(WindowCommands, GrowWindowTakesLinesFromItsNeighbour) {
