@@ -20,8 +20,7 @@ class Footnotes(WindowTest):
         # The node's window stays active.
         self.assertEqual("File: test.info,  Node: Marked,  Next: Plain,  Prev: Top,  Up: Top", rows[0])
         # In a node without footnotes the window goes and the command says so.
-        t.send("n")
-        t.wait_for(plain_line(0))
+        self.first_use(t, "n", "next-node", plain_line(0))
         t.send("M-C-f")
         t.wait_for("\nNo footnotes in this node.")
         wait_mode_lines(t, [22])
@@ -30,7 +29,7 @@ class Footnotes(WindowTest):
         self.compile_keys("#var\nautomatic-footnotes=On\n")
         t = self.start("-n", "Top")
         wait_mode_lines(t, [22])
-        t.send("n")
+        self.first_use(t, "n", "next-node", "Node: Marked")
         rows = wait_mode_lines(t, [18, 22])
         self.assertEqual(FOOTNOTES_HEADING, rows[19])
         t.send("n")
@@ -43,8 +42,7 @@ class Footnotes(WindowTest):
         self.compile_keys("#var\nautomatic-footnotes=On\n")
         # One window of five lines cannot be split.
         t = self.start("-n", "Top", height=7)
-        t.send("n")
-        t.wait_for("[Footnotes could not be displayed]")
+        self.first_use(t, "n", "next-node", "[Footnotes could not be displayed]")
         wait_until(t, lambda rows: rows[0].startswith("File: test.info,  Node: Marked"), "the Marked node")
         t.send("M-C-f")
         t.wait_for("Resulting window would be too small.")

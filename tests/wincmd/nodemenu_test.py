@@ -10,8 +10,7 @@ from wincmdlib import WindowTest, wait_mode_lines, wait_until
 class VisitedNodes(WindowTest):
     def visit_three(self):
         t = self.start()
-        t.send("n")
-        t.wait_for("Node: Marked")
+        self.first_use(t, "n", "next-node", "Node: Marked")
         t.send("n")
         t.wait_for("Node: Plain")
         t.send("p")

@@ -61,6 +61,23 @@ class WindowTest(SandboxTest):
     def rows(self, t):
         return t.screen().split("\n")
 
+    def first_use(self, t, key, command, text, timeout=10):
+        """Types key, bound to another group's command, and waits for text.
+        While that command is not built yet the reader says so, and the test
+        is skipped rather than failed."""
+        t.send(key)
+        missing = "`%s' is not available yet" % command
+        deadline = time.time() + timeout
+        screen = ""
+        while time.time() < deadline:
+            screen = t.screen()
+            if text in screen:
+                return screen
+            if missing in screen:
+                self.skipTest(missing)
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for %r; screen was:\n%s" % (text, screen))
+
 
 MODE_LINE = re.compile(r"-[-$](--|zz)-Info: ")
 

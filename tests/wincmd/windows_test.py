@@ -62,7 +62,7 @@ class Windows(WindowTest):
         t.send("C-x", "2")
         wait_mode_lines(t, [11, 22])
         # From the upper window the lower one scrolls, by its height less two.
-        t.send("M-C-v")
+        self.first_use(t, "M-C-v", "scroll-forward", "\n%s\n" % plain_line(15))
         rows = wait_until(t, lambda rows: rows[12] == plain_line(6), "the lower window scrolled")
         self.assertEqual(plain_line(0), rows[2])
         wait_cursor_row(t, 0)
