@@ -67,16 +67,10 @@ class WindowTest(SandboxTest):
         is skipped rather than failed."""
         t.send(key)
         missing = "`%s' is not available yet" % command
-        deadline = time.time() + timeout
-        screen = ""
-        while time.time() < deadline:
-            screen = t.screen()
-            if text in screen:
-                return screen
-            if missing in screen:
-                self.skipTest(missing)
-            time.sleep(0.05)
-        raise AssertionError("timed out waiting for %r; screen was:\n%s" % (text, screen))
+        rows = wait_until(t, lambda rows: any(s in "\n".join(rows) for s in (text, missing)), repr(text), timeout)
+        if missing in "\n".join(rows):
+            self.skipTest(missing)
+        return rows
 
 
 MODE_LINE = re.compile(r"-[-$](--|zz)-Info: ")
@@ -111,9 +105,4 @@ def cursor_row(t):
 
 
 def wait_cursor_row(t, row, timeout=10):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if cursor_row(t) == row:
-            return
-        time.sleep(0.05)
-    raise AssertionError("cursor not on row %d but %d; screen was:\n%s" % (row, cursor_row(t), t.screen()))
+    wait_until(t, lambda rows: cursor_row(t) == row, "the cursor on row %d" % row, timeout)
