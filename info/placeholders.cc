@@ -29,23 +29,9 @@ void not_available(COMMAND_FUNCTION *handler) {
     not_available(handler);                    \
   }
 
-PLACEHOLDER(info_next_window)
-PLACEHOLDER(info_prev_window)
-PLACEHOLDER(info_split_window)
-PLACEHOLDER(info_delete_window)
-PLACEHOLDER(info_keep_one_window)
-PLACEHOLDER(info_scroll_other_window)
-PLACEHOLDER(info_scroll_other_window_backward)
-PLACEHOLDER(info_grow_window)
-PLACEHOLDER(info_tile_windows)
-PLACEHOLDER(info_toggle_wrap)
-PLACEHOLDER(info_toggle_regexp)
 PLACEHOLDER(info_get_help_window)
 PLACEHOLDER(info_get_info_help_node)
 PLACEHOLDER(info_index_search)
 PLACEHOLDER(info_next_index_match)
 PLACEHOLDER(info_index_apropos)
 PLACEHOLDER(info_virtual_index)
-PLACEHOLDER(list_visited_nodes)
-PLACEHOLDER(select_visited_node)
-PLACEHOLDER(info_show_footnotes)

@@ -21,8 +21,6 @@ const char *const scroll_last_node_choices[] = {"Stop", "Scroll", "Top", nullptr
 // Each of these belongs to the unit whose behaviour it governs; they live
 // here, weak, until that unit is built and defines its own, which then
 // takes over (and the line here goes).
-[[gnu::weak]] int auto_footnotes_p = 0;
-[[gnu::weak]] int auto_tiling_p = 0;
 [[gnu::weak]] int show_index_match = 1;
 
 INFO_VARIABLE info_variables[] = {
