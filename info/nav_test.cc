@@ -598,6 +598,11 @@ TEST_F(Nav, InvocationNodeIsFoundByDescending) {
   // Nothing matches: the start node itself is shown.
   info_intuit_options_node(active_window, get("Basics", file), "prog");
   EXPECT_EQ("Basics", name());
+  // A menu that leads back to a node passed ends the descent there.
+  std::string loop = write("loop.info", {nav_node("Top", "", menu({"Options::"})),
+                                         nav_node("Options", "", menu({"Options: Top."}))});
+  info_intuit_options_node(active_window, get("Top", loop), "x");
+  EXPECT_EQ("Options", name());
 }
 
 TEST_F(Nav, KillNode) {
@@ -696,13 +701,19 @@ TEST_F(Nav, FirstAndLastNodes) {
 
 TEST_F(Nav, MenuDigits) {
   std::string file = write(
-      "digits.info",
-      {nav_node("Top", "", "t\n" + menu({"One::", "Two::", "Three::", "Far: Long. (line 12)"})),
-       nav_node("One", "", "1\n"), nav_node("Two", "", "2\n"), nav_node("Three", "", "3\n"),
-       nav_node("Long", "", numbered_lines(30))});
+      "digits.info", {nav_node("Top", "",
+                               "t\n" + menu({"Gone: Nowhere. (line 3)",
+                                             "Two::", "Three::", "Far: Long. (line 12)"})),
+                      nav_node("One", "", "1\n"), nav_node("Two", "", "2\n"),
+                      nav_node("Three", "", "3\n"), nav_node("Long", "", numbered_lines(30))});
   show("Top", file);
   run(info_menu_digit, 1, false, '5');
   EXPECT_EQ("There aren't 5 items in this menu.", echo_row());
+  // A target that is missing: the line number does not move point here.
+  run(info_menu_digit, 1, false, '1');
+  EXPECT_EQ("Top", name());
+  EXPECT_EQ("Cannot find node `Nowhere'.", echo_row());
+  EXPECT_EQ(0, line_of_point());
   run(info_menu_digit, 1, false, '2');
   EXPECT_EQ("Two", name());
   run(info_menu_digit, 1, false, '2');

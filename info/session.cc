@@ -2471,7 +2471,7 @@ void info_menu_or_ref_item(WINDOW *window, int, unsigned char key, REFERENCE **(
       entry = defentry;
     } else {
       // Of the items of that label, the one ending nearest to point.
-      int64_t best = INT64_MAX;
+      int64_t best = window->node ? window->node->nodelen : 0;
       for (REFERENCE **r = list; *r; r++) {
         if (mbscasecmp((*r)->label, answer) != 0) continue;
         const int64_t distance = std::llabs(window->point - (*r)->end);
