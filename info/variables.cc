@@ -24,7 +24,6 @@ const char *const scroll_last_node_choices[] = {"Stop", "Scroll", "Top", nullptr
 [[gnu::weak]] int auto_footnotes_p = 0;
 [[gnu::weak]] int auto_tiling_p = 0;
 [[gnu::weak]] int gc_compressed_files = 0;
-[[gnu::weak]] int show_index_match = 1;
 [[gnu::weak]] int info_scroll_behaviour = 0;
 [[gnu::weak]] int cursor_movement_scrolls_p = 1;
 [[gnu::weak]] int scroll_last_node = 0;
