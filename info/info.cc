@@ -48,8 +48,6 @@ int print_where_p = 0;
 int print_help_p = 0;
 int print_version_p = 0;
 int dump_subnodes = 0;
-char *dribble_filename = nullptr;
-char *restore_filename = nullptr;
 
 int raw_escapes_p = 1;
 int show_malformed_multibyte_p = 0;
@@ -445,7 +443,6 @@ bool parse_options(int argc, char **argv) {
         info_add_path(optarg, PATH_IN_FRONT);
         break;
       case OPT_DRIBBLE:
-        replace_string(&dribble_filename, optarg);
         open_dribble_file(optarg);
         break;
       case 'f':
@@ -481,7 +478,6 @@ bool parse_options(int argc, char **argv) {
         show_malformed_multibyte_p = 0;
         break;
       case OPT_RESTORE:
-        replace_string(&restore_filename, optarg);
         info_set_input_from_file(optarg);
         break;
       case 'O':

@@ -26,8 +26,6 @@ extern int print_where_p;            // --where / --location given
 extern int print_help_p;             // --help given
 extern int print_version_p;          // --version given
 extern int dump_subnodes;            // --subnodes, or implied by non-terminal output
-extern char *dribble_filename;       // --dribble: file that records the keystrokes, or null
-extern char *restore_filename;       // --restore: file whose keys are read first, or null
 
 // Flags set by the command line and read elsewhere.
 extern int raw_escapes_p;               // show colour escape sequences raw (default 1)
@@ -44,7 +42,7 @@ extern int info_error_rings_bell_p;     // user variable errors-ring-bell (defau
 void info_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void vinfo_error(const char *format, va_list ap);
 // Shows a message node's text as an error (on standard error before the
-// windows exist).
+// windows exist); the caller keeps the node.
 void show_error_node(NODE *node);
 // Prints the usage text on standard output and exits with status 0.
 [[noreturn]] void info_short_help();

@@ -3,6 +3,7 @@
 // pipe that stands for the terminal, and nodes over test texts.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,10 +13,23 @@
 #include "infomap.h"
 #include "session.h"
 
+// Makes sure descriptor 0 is open (on /dev/null when the tests run without
+// standard input), so that descriptors the tests make never take its place.
+inline void ensure_stdin_open() {
+  if (fcntl(0, F_GETFD) == -1) {
+    int fd = open("/dev/null", O_RDONLY);
+    if (fd > 0) {
+      dup2(fd, 0);
+      close(fd);
+    }
+  }
+}
+
 // Keys typed ahead: a pipe whose read end is the input stream.
 struct KeyPipe {
   int fds[2] = {-1, -1};
   KeyPipe() {
+    ensure_stdin_open();
     if (pipe(fds) == 0) info_input_stream = fdopen(fds[0], "r");
     drain_input();
   }

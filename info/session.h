@@ -9,7 +9,10 @@
 
 #include "infomap.h"
 
+struct FILE_BUFFER;
 struct NODE;
+struct REFERENCE;
+struct SEARCH_BINDING;
 struct WINDOW;
 
 // Session start and the loop.
@@ -163,14 +166,143 @@ char *node_printed_rep(const NODE *node);
 
 // Node lookup commands.
 
+// Cuts text in place at each comma; a new null-terminated array of the
+// items' starts (the caller frees the array, not the items).
+char **split_list_of_nodenames(char *text);
+// The item of menu chosen by label: an exact label, else (unless
+// exact_only) the first label equal ignoring case, else the last label that
+// begins with label ignoring case; null when none.
+REFERENCE *entry_in_menu(const char *label, REFERENCE **menu, int exact_only);
+// Descends from node through the menu items that name a program's
+// invocation and shows the deepest node reached in window; nothing when
+// node is null.
+void info_intuit_options_node(WINDOW *window, NODE *node, const char *program);
+// Reads the name of a node to kill (default: the active window's node);
+// a new string, or null when the read was aborted.
+char *read_nodename_to_kill(WINDOW *window);
+// Removes the window's current node (named nodename) from its history and
+// shows another; a null nodename is an aborted read.
+void kill_node(WINDOW *window, const char *nodename);
+
 // Cursor movement.
+
+// Brings point into view (scrolling as needed), redraws the window when it
+// needs it and puts the terminal cursor on point.
+void info_show_point(WINDOW *window);
+// Moves point to screen line new_line at the goal column, then shows it;
+// nothing when the line is outside the node.
+void move_to_new_line(int64_t old_line, int64_t new_line, WINDOW *window);
+// next-line by n lines, only when 0 <= n < the window's line count.
+void internal_next_line(WINDOW *window, int n, unsigned char key);
 
 // Node traversal and scrolling.
 
+// Settings: what paging and motion do past a node's ends (an index into
+// info_scroll_choices), what continuous traversal does past the last node
+// (scroll_last_node_choices) and whether cursor motion past a node's ends
+// moves on to another node are declared with the user variables
+// (variables.h); they are defined here.
+
+// Page size of the set-window paging commands; 0 or below: none.
+extern int default_window_size;
+// Step of the half-screen scrolling commands; 0 or below: none.
+extern int default_scroll_size;
+
+// True when node has no Next within the document and its Up is absent
+// within the document or leads to "Top".
+bool last_node_p(NODE *node);
+// Moves window to the next / previous node in reading order, as behaviour
+// (0 Continuous, 1 Next Only, 2 Page Only) says; 0 when it moved (or a
+// lookup reported its own error), 1 when it reported that it cannot.
+int forward_move_node_structure(WINDOW *window, int behaviour);
+int backward_move_node_structure(WINDOW *window, int behaviour);
+// Pages or scrolls window forward / backward by count, moving on through the
+// node structure at a node's end as behaviour says.
+void _scroll_forward(WINDOW *window, int count, unsigned char key, int behaviour);
+void _scroll_backward(WINDOW *window, int count, unsigned char key, int behaviour);
+
 // Window commands.
+
+// User variable automatic-tiling: retile after split-window and delete-window.
+extern int auto_tiling_p;
+// Searches take their string as a regular expression (toggle-regexp flips it).
+extern int use_regex;
+
+// Deletes window unless it is the only window or a permanent one, dropping
+// its history first and keeping the echo area's window pointers valid.
+void info_delete_window_internal(WINDOW *window);
 
 // Node pointers, menu items and cross references.
 
+// Shows the target of ref in window (its file defaults to the window node's
+// file, its node to "Top"); reports a target that cannot be found.
+void info_select_reference(WINDOW *window, REFERENCE *ref);
+// Parses a node specification as typed ("(file)node" or "node") and
+// selects it in window.
+void info_parse_and_select(const char *line, WINDOW *window);
+// Follows the header pointer left in the parse results by the last
+// info_parse_label; word ("Next", "Prev", "Up") names it in messages.
+void info_handle_pointer(const char *word, WINDOW *window);
+// A new one-entry array holding a copy of the reference of refs nearest to
+// offset, or null when refs is null.
+REFERENCE **nearest_xref(REFERENCE **refs, int64_t offset);
+// Reads (ask) or takes from point's line (no ask) a label of the list that
+// builder makes of the node (info_menu_of_node or info_xrefs_of_node) and
+// selects its item.
+void info_menu_or_ref_item(WINDOW *window, int count, unsigned char key,
+                           REFERENCE **(*builder)(NODE *), int ask);
+// Moves point to the next link in direction dir (1 or -1); 1 when there is
+// none left and the caller should go on in another node, else 0.
+int info_move_to_xref(WINDOW *window, int count, unsigned char key, int dir);
+
 // Search commands.
 
+// The last string of the prompting search commands (owned, null before the
+// first one) and its capacity.
+extern char *search_string;
+extern int search_string_size;
+// 1 forward, -1 backward, 0 before any prompting search command.
+extern int last_search_direction;
+// 1 when the last prompting search was search-case-sensitively, else 0.
+extern int last_search_case_sensitive;
+
+// The body of the five search commands: prompts when prompt is set, then
+// searches count times (backward for a negative count) from the window's
+// point, reporting failures; drops unused file texts at the end.
+void info_search_1(WINDOW *window, int count, unsigned char key, int case_sensitive, int prompt);
+// Searches from the window's point (or from the match in resbnd, when given
+// and its start is not -1) through the current node and then every node of
+// the document in tag-table order, wrapping at either end; dir is 1 or -1.
+// 0 when found (the window then shows the match); -1 when not found, when
+// C-g was typed ahead, or when the regular expression does not compile.
+int info_search_internal(const char *string, WINDOW *window, int dir, int case_sensitive,
+                         SEARCH_BINDING *resbnd);
+// Searches one node from start (literally, or as a regular expression with
+// match_regexp), first in its name when match_nodename is set. 0 when found
+// (*poff the offset; a given window moves there), 1 when not, 2 for a
+// regular expression that does not compile, -1 for a negative start.
+int info_search_in_node_internal(const char *string, NODE *node, int64_t start, WINDOW *window,
+                                 int dir, int case_sensitive, int match_nodename, int match_regexp,
+                                 int64_t *poff, SEARCH_BINDING *resbnd);
+// As above without the node-name match: the offset of the match, or -1.
+int64_t info_search_in_node(const char *string, NODE *node, int64_t start, WINDOW *window, int dir,
+                            int case_sensitive, int match_regexp);
+// The offset of label in node from start (forward, case ignored), cutting
+// the label back word by word until it is found; -1 when no part is. A
+// regular expression only when match_regexp and use_regex are both set.
+int64_t info_target_search_node(NODE *node, const char *label, int64_t start, int match_regexp);
+// The loaded file of the window's node (by its main file, else its file),
+// or null when the window has no node or the node names no file.
+FILE_BUFFER *file_buffer_of_window(WINDOW *window);
+// Drops the text of every loaded file that no node held by a window or a
+// window history comes from; the text is read again on its next use.
+void info_gc_file_buffers();
+
 // Incremental search.
+
+// 1 while an incremental search runs: searches then report the far end of a
+// match in their direction and leave the echo area alone.
+extern int isearch_is_active;
+
+// Runs an incremental search in window: backward for a negative count.
+void incremental_search(WINDOW *window, int count, unsigned char key);

@@ -207,6 +207,7 @@ TEST(Dribble, RecordsEachKeyOnceInTheOrderHandedOut) {
 
 TEST(Restore, ReplaysEveryKeyThenReadsTheTerminal) {
   TempDir tmp;
+  ensure_stdin_open();
   KeyPipe::drain_input();
   display_inhibited = 0;
   // Standard input stands for the terminal: a pipe with one key waiting.

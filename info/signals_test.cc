@@ -29,6 +29,7 @@ class Signals : public ::testing::Test {
   void SetUp() override {
     // The handler hands the terminal back through standard input's
     // settings: keep the test's own terminal out of reach.
+    ensure_stdin_open();
     saved_stdin = dup(0);
     int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);

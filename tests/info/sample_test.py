@@ -7,7 +7,7 @@ import subprocess
 import sys
 import unittest
 
-from harness import SOURCE, SandboxTest
+from harness import SOURCE, SandboxTest, Tmux
 
 DOC = os.path.join(os.path.abspath(SOURCE), "doc")
 MANUAL = os.path.join(DOC, "quillmark.info")
@@ -42,15 +42,14 @@ class SampleManual(SandboxTest):
         r = self.sb.run("info", "-f", MANUAL, "-n", "Search path")
         self.assertTrue(r.out.startswith(b"File: quillmark.info,  Node: Reading,"), r)
 
-    def test_demo_writes_the_top_node(self):
-        r = subprocess.run(
-            ["sh", os.path.join(os.path.abspath(SOURCE), "scripts", "demo"), os.path.dirname(os.path.abspath(os.environ["QM_BIN"]))],
-            capture_output=True,
-            env=self.sb.env,
-        )
-        self.assertEqual(0, r.returncode, r)
-        self.assertTrue(r.stdout.startswith(b"File: quillmark.info,  Node: Top,"), r.stdout[:200])
-        self.assertNotIn(b"Node: Reading,", r.stdout)
+    def test_demo_opens_the_reader_on_the_top_node(self):
+        t = Tmux(self.sb, ["sh", os.path.join(os.path.abspath(SOURCE), "scripts", "demo"),
+                           os.path.dirname(os.path.abspath(os.environ["QM_BIN"]))])
+        self.addCleanup(t.kill)
+        t.wait_for("Welcome to Info version 5.1.")
+        self.assertTrue(t.screen().startswith("File: quillmark.info,  Node: Top,"), t.screen())
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
 
 
 if __name__ == "__main__":

@@ -38,6 +38,17 @@ class FirstScreen(SessionTest):
                 self.assertNotIn("top node of the fixture", t.screen())
                 t.kill()
 
+    def test_a_menu_item_not_found_is_reported_in_the_session(self):
+        # The node reached so far is shown, the error in the echo area, and
+        # no welcome line.
+        t = self.start("-f", self.info_path, "Long", "Deeper")
+        t.wait_for("\nNo menu in node `(test.info)Long'.")
+        rows = self.rows(t)
+        self.assertEqual("File: test.info,  Node: Long,  Prev: Top,  Up: Top", rows[0])
+        self.assertNotIn("Welcome", t.screen())
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
+
     def test_terminals_that_cannot_run_a_session(self):
         for term, shown in (("dumb", "dumb"), ("qm-no-such-terminal", "qm-no-such-terminal"), (None, "dumb")):
             with self.subTest(term=term):
