@@ -23,10 +23,6 @@
 #include "window.h"
 #include "xalloc.h"
 
-// Declared in session.h by their owners once their headers land.
-FILE_BUFFER *file_buffer_of_window(WINDOW *window);
-int64_t info_target_search_node(NODE *node, const char *label, int64_t start, int match_regexp);
-
 REFERENCE **index_index = nullptr;
 char *initial_index_filename = nullptr;
 char *initial_index_nodename = nullptr;

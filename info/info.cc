@@ -31,9 +31,6 @@
 #include "window.h"
 #include "xalloc.h"
 
-// Declared in session.h by its owner once its header lands.
-void info_intuit_options_node(WINDOW *window, NODE *node, const char *program);
-
 char *user_filename = nullptr;
 char **user_nodenames = nullptr;
 int user_nodenames_index = 0;

@@ -9,11 +9,6 @@
 #include "session.h"
 #include "window.h"
 
-// Declared in session.h by their owners once their headers land.
-FILE_BUFFER *file_buffer_of_window(WINDOW *window);
-int64_t info_target_search_node(NODE *node, const char *label, int64_t start, int match_regexp);
-void info_intuit_options_node(WINDOW *window, NODE *node, const char *program);
-
 // Search commands' (the search group): the window's file by the node's main
 // file, else its file.
 [[gnu::weak]] FILE_BUFFER *file_buffer_of_window(WINDOW *window) {
