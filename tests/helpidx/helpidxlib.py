@@ -104,7 +104,11 @@ class IndexTest(SandboxTest):
         self.sb.env["INFOPATH"] = self.sb.path("infodir") + ":" + self.sb.path("more")
 
     def start(self, *args, width=80, height=24, env=None):
-        t = Tmux(self.sb, [program("info")] + list(args), width=width, height=height, env=env)
+        """Starts `info ARGS` in tmux; the server goes at the end."""
+        return self.start_command([program("info")] + list(args), width=width, height=height, env=env)
+
+    def start_command(self, command, width=80, height=24, env=None):
+        t = Tmux(self.sb, command, width=width, height=height, env=env)
         self.addCleanup(t.kill)
         return t
 
