@@ -193,7 +193,7 @@ std::string highlighted_label(const char *label, const char *string) {
 // Puts point on the line of the node that the entry names.
 void place_point_for_entry(WINDOW *window, const REFERENCE *entry) {
   NODE *node = window->node;
-  if (!node || !window->line_starts || window->line_count == 0) return;
+  if (!node || !window->line_starts || !window->log_line_no || window->line_count == 0) return;
   uint64_t n = static_cast<uint64_t>(static_cast<int64_t>(entry->line_number) - 1);
   if (n > window->line_count) {
     window->point = window->line_starts[0] - node->contents;
@@ -235,16 +235,18 @@ REFERENCE **info_indices_of_file_buffer(FILE_BUFFER *fb) {
   if (!fb) return nullptr;
   forget_recorded_file();
   clear_index_nodenames();
+  // A lookup below may find the file changed on disk and load it afresh:
+  // fb then gives up its names, and its old tags (retired, not freed) are
+  // walked to the end as they were.
+  const std::string filename = or_empty(fb->filename);
   std::vector<REFERENCE *> entries;
-  // The loop may load the file's subfiles, but never renews fb's tags: the
-  // array is walked as it stands.
   for (TAG **t = fb->tags; t && *t; t++) {
     TAG *tag = *t;
     if (string_in_line("Index", tag->nodename) < 0) continue;
     NODE *node = info_get_node(tag->filename, tag->nodename, NODE_NAME_VERBATIM);
     if (!node) continue;
     forget_recorded_file();
-    initial_index_filename = xstrdup(or_empty(fb->filename));
+    initial_index_filename = xstrdup(filename.c_str());
     initial_index_nodename = xstrdup(or_empty(node->nodename));
     REFERENCE **menu = info_menu_of_node(node);
     if (menu) {
@@ -256,7 +258,7 @@ REFERENCE **info_indices_of_file_buffer(FILE_BUFFER *fb) {
     free(node);
   }
   for (REFERENCE *entry : entries)
-    if (!entry->filename) entry->filename = xstrdup(or_empty(fb->filename));
+    if (!entry->filename) entry->filename = xstrdup(filename.c_str());
   return to_reference_array(entries);
 }
 

@@ -12,6 +12,7 @@
 #include "gc.h"
 #include "info-utils.h"
 #include "info.h"
+#include "infodoc.h"
 #include "loop-test.h"
 #include "nodes.h"
 #include "testfiles.h"
@@ -92,7 +93,10 @@ std::string alpha_file() {
 std::string beta_file() {
   return tagged_file({
       {"Top", node_text("Top", numbered("Beta", 10))},
-      {"Index", node_text("Index", index_body({{"foo in beta", "Top", 4}, {"other", "Top", 0}}))},
+      {"Index", node_text("Index", index_body({{"foo in beta", "Top", 4},
+                                               {"other", "Top", 0},
+                                               {"a long entry that runs past the fortieth column",
+                                                "Top", 0}}))},
   });
 }
 
@@ -143,6 +147,9 @@ class Indices : public ::testing::Test {
  protected:
   void SetUp() override {
     write_files();
+    // A manual that is not found is not looked for among the machine's
+    // manual pages.
+    setenv("INFO_MAN_COMMAND", "/bin/false", 1);
     init_messages();
     zap_infopath();
     info_add_path((files.path("one") + ":" + files.path("two")).c_str(), PATH_AT_END);
@@ -206,7 +213,7 @@ TEST_F(Indices, CollectionConcatenatesTheIndexNodesInTagOrder) {
   FILE_BUFFER *beta = info_find_file("beta");
   ASSERT_NE(nullptr, beta);
   index = info_indices_of_file_buffer(beta);
-  EXPECT_EQ("foo in beta|other", labels(index));
+  EXPECT_EQ("foo in beta|other|a long entry that runs past the fortieth column", labels(index));
   info_free_references(index);
   EXPECT_STREQ("beta", initial_index_filename);
   EXPECT_EQ(nullptr, info_indices_of_file_buffer(info_find_file(files.path("one/dir").c_str())));
@@ -454,14 +461,29 @@ TEST_F(Indices, AproposCommandShowsAMenuBelow) {
 }
 
 TEST_F(Indices, AproposLinesAreNeverCut) {
-  // A long label and file name: the line is built whole, padded to column
-  // 40 only when shorter.
+  // Padded to column 40 when shorter, one blank when longer; never cut.
   show("alpha", "Top");
-  loop_test::feed("oobar\r");
+  loop_test::feed("ortieth\r");
   info_index_apropos(windows, 1, 0);
-  std::string text = active_window->node->contents;
-  EXPECT_NE(std::string::npos,
-            text.find("\n* foobar [alpha]:                       (alpha)Usage.\n"));
+  EXPECT_EQ(
+      "\n* Menu: Nodes whose indices contain `ortieth':\n"
+      "* a long entry that runs past the fortieth column [beta]:  (beta)Top.\n\n",
+      std::string(active_window->node->contents));
+}
+
+// A key name is text of the user's: it never acts as a format.
+TEST_F(Indices, KeyNamesInTheMessageAreNoFormat) {
+  KEYMAP_ENTRY next{};
+  next.kind = KM_COMMAND;
+  next.command = &function_doc_array[CMD_info_next_index_match];
+  keymap_bind_keyseq(info_keymap, "%", &next);
+  show("alpha", "Top");
+  do_info_index_search(windows, 1, "bar-fn");
+  KEYMAP_ENTRY none{};
+  none.kind = KM_COMMAND;
+  keymap_bind_keyseq(info_keymap, "%", &none);
+  EXPECT_EQ("Found `bar-fn' in Function index. (`%' tries to find next.)", echo());
+  EXPECT_EQ(",", std::string(where_is(info_keymap, next.command)));
 }
 
 TEST_F(Indices, VirtualIndexLines) {
