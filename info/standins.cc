@@ -2,28 +2,16 @@
 // that owns them is still being built. Each is weak, so the owner's real
 // definition takes its place at link time; the owner deletes it here.
 
-#include <cstdint>
-
-#include "nodes.h"
-#include "search.h"
 #include "session.h"
-#include "window.h"
 
-// Search commands' (the search group): the window's file by the node's main
-// file, else its file.
-[[gnu::weak]] FILE_BUFFER *file_buffer_of_window(WINDOW *window) {
-  NODE *node = window ? window->node : nullptr;
-  if (!node) return nullptr;
-  const char *name = node->main_file ? node->main_file : node->filename;
-  return name && *name ? info_find_file(name) : nullptr;
-}
+struct WINDOW;
 
-// Search commands' (the search group): the whole label only, forward,
-// ignoring case.
-[[gnu::weak]] int64_t info_target_search_node(NODE *node, const char *label, int64_t start, int) {
-  SEARCH_BINDING b{node->contents, start, node->nodelen, SB_FOLD_CASE};
-  int64_t offset;
-  return search_forward(label, &b, &offset) == 0 ? offset : -1;
+// The window commands' (toggle-regexp flips it).
+[[gnu::weak]] int use_regex = 1;
+
+// The footnotes': the window's node has no footnotes.
+[[gnu::weak]] int info_get_or_remove_footnotes(WINDOW *) {
+  return 1;
 }
 
 // Node lookup commands' (the nav group): shows the start node itself.
