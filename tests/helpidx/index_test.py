@@ -4,7 +4,8 @@ highlighting of substring matches."""
 
 import unittest
 
-from helpidxlib import IndexTest, cursor, program, wait_until
+from helpidxlib import IndexTest, cursor, index_node, numbered, program, wait_until
+from infodoc import node, split_document
 
 FOUND = "Found `%s' in %s. (`,' tries to find next.)"
 
@@ -70,6 +71,22 @@ class IndexSearch(IndexTest):
         r = self.sb.run("info", "-f", "alpha", "--index-search", "foo", "-o", "-", "Usage")
         self.assertEqual(0, r.status, r)
         self.assertTrue(r.out.startswith(b"File: alpha.info,  Node: Usage,"), r)
+
+    def test_index_in_a_subfile_of_a_split_manual(self):
+        f = "split"
+        files = split_document(f, [
+            [node("Top", "Split top.\n", file=f, menu=[("Chapter", "")]),
+             node("Chapter", numbered("Chapter", 30), file=f)],
+            [index_node("Index", [("deep entry", "Chapter", 12)], f)],
+        ])
+        for name, data in files.items():
+            self.sb.write("infodir/" + name, data)
+        t = self.start("-f", f, "--index-search", "deep")
+        t.wait_for("\n" + FOUND % ("DEEP entry", "Index"))
+        wait_until(lambda: self.rows(t)[0] == "File: split,  Node: Chapter", what="Chapter shown")
+        wait_until(lambda: cursor(t) == (0, 11), what="cursor on line 12")
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
 
     def test_virtual_index(self):
         t = self.start("-f", "alpha")
