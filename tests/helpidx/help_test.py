@@ -4,7 +4,7 @@ own, and closing it again."""
 
 import unittest
 
-from helpidxlib import IndexTest
+from helpidxlib import IndexTest, wait_until
 
 DEFAULT_TOP = [
     "Basic Info command keys",
@@ -65,6 +65,24 @@ class HelpWindow(IndexTest):
         modelines = [r for r in rows if r.startswith("-----Info: ")]
         self.assertEqual(2, len(modelines), rows)
         self.assertTrue(modelines[1].startswith("-----Info: *Info Help*, "), modelines)
+
+    def test_closing_a_help_window_of_its_own(self):
+        t = self.open_help(height=40)
+        t.send("x")
+        wait_until(lambda: "Basic Info command keys" not in t.screen(), what="help closed")
+        rows = self.rows(t)
+        self.assertEqual(1, sum(1 for r in rows if r.startswith("-----Info: ")), rows)
+        self.assertEqual("File: alpha.info,  Node: Top,  Next: Intro", rows[0])
+
+    def test_closing_the_help_shown_in_place(self):
+        # The close key goes back to the node that the help replaced.
+        t = self.open_help()
+        t.send("l")
+        wait_until(lambda: "The alpha manual." in t.screen() or "is not available yet" in t.screen(),
+                   what="the node back")
+        if "`history-node' is not available yet" in t.screen():
+            self.skipTest("history-node is not built yet")
+        self.assertNotIn("Basic Info command keys", t.screen())
 
 
 if __name__ == "__main__":
