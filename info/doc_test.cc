@@ -47,14 +47,4 @@ TEST(CommandTable, RowsAreNumberedInOrder) {
   }
 }
 
-TEST(CommandTable, CommandsNotBuiltYetSaySo) {
-  program_name = "info";
-  int rings = info_error_rings_bell_p;
-  info_error_rings_bell_p = 1;
-  testing::internal::CaptureStderr();
-  function_doc_array[CMD_info_virtual_index].handler(nullptr, 1, ' ');
-  EXPECT_EQ("info: `virtual-index' is not available yet\n", testing::internal::GetCapturedStderr());
-  info_error_rings_bell_p = rings;
-}
-
 }  // namespace

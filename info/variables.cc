@@ -18,11 +18,6 @@ const char *const on_off_choices[] = {"Off", "On", nullptr};
 const char *const info_scroll_choices[] = {"Continuous", "Next Only", "Page Only", nullptr};
 const char *const scroll_last_node_choices[] = {"Stop", "Scroll", "Top", nullptr};
 
-// Each of these belongs to the unit whose behaviour it governs; they live
-// here, weak, until that unit is built and defines its own, which then
-// takes over (and the line here goes).
-[[gnu::weak]] int show_index_match = 1;
-
 INFO_VARIABLE info_variables[] = {
     {"automatic-footnotes", N_("When \"On\", footnotes appear and disappear automatically"),
      &auto_footnotes_p, on_off_choices},
