@@ -22,8 +22,8 @@ extern const char *const on_off_choices[];
 extern const char *const info_scroll_choices[];
 extern const char *const scroll_last_node_choices[];
 
-// Settings held here until the unit that reads each one takes it over
-// (each is defined weak, so the owner's own definition wins).
+// The settings the table points at; each is defined by the unit whose
+// behaviour it governs.
 extern int auto_footnotes_p;             // automatic-footnotes
 extern int auto_tiling_p;                // automatic-tiling
 extern int terminal_use_visible_bell_p;  // visible-bell
