@@ -141,16 +141,16 @@ const char *pretty_keyname(unsigned char key) {
   return keyname_buffer.c_str();
 }
 
-void pretty_keyseq_internal(const char *keyseq, std::string &rep) {
-  const char *p = keyseq;
-  while (*p) {
+void pretty_keyseq_internal(const char *keys, size_t len, std::string &rep) {
+  size_t at = 0;
+  while (at < len) {
     const char *name = nullptr;
     size_t used = 1;
     for (const TerminalKey &key : terminal_keys) {
       const char *s = *key.string;
       if (!s || !*s) continue;
       size_t n = strlen(s);
-      if (strncmp(p, s, n) == 0) {
+      if (n <= len - at && memcmp(keys + at, s, n) == 0) {
         name = key.name;
         used = n;
         break;
@@ -159,10 +159,14 @@ void pretty_keyseq_internal(const char *keyseq, std::string &rep) {
     if (name)
       rep += name;
     else
-      append_keyname(static_cast<unsigned char>(*p), rep);
-    p += used;
-    if (*p) rep += ' ';
+      append_keyname(static_cast<unsigned char>(keys[at]), rep);
+    at += used;
+    if (at < len) rep += ' ';
   }
+}
+
+void pretty_keyseq_internal(const char *keyseq, std::string &rep) {
+  pretty_keyseq_internal(keyseq, strlen(keyseq), rep);
 }
 
 const char *pretty_keyseq(const char *keyseq) {
@@ -262,22 +266,34 @@ const char *replace_in_documentation(const char *string, int help_is_only_window
 }
 
 // The command describe-key.
+
+namespace {
+
+// The name of the keys read so far, C-@ included.
+std::string keys_name(const std::string &keys) {
+  std::string name;
+  pretty_keyseq_internal(keys.data(), keys.size(), name);
+  return name;
+}
+
+}  // namespace
+
 void describe_key(WINDOW *window, int, unsigned char) {
   KEYMAP *map = window->keymap;
   std::string keys;
   for (;;) {
-    message_in_echo_area(_("Describe key: %s"), pretty_keyseq(keys.c_str()));
+    message_in_echo_area(_("Describe key: %s"), keys_name(keys).c_str());
     unsigned char key = info_get_input_char();
     unmessage_in_echo_area();
     keys += static_cast<char>(key);
     if (!map) {
-      message_in_echo_area(_("%s is undefined."), pretty_keyseq(keys.c_str()));
+      message_in_echo_area(_("%s is undefined."), keys_name(keys).c_str());
       return;
     }
     KEYMAP_ENTRY &entry = map->entries[key];
     if (entry.kind == KM_KEYMAP) {
       if (!entry.keymap) {
-        message_in_echo_area(_("%s is undefined."), pretty_keyseq(keys.c_str()));
+        message_in_echo_area(_("%s is undefined."), keys_name(keys).c_str());
         return;
       }
       map = entry.keymap;
@@ -285,22 +301,21 @@ void describe_key(WINDOW *window, int, unsigned char) {
     }
     COMMAND *command = entry.command;
     if (!command || !command->handler) {
-      message_in_echo_area(_("%s is undefined."), pretty_keyseq(keys.c_str()));
+      message_in_echo_area(_("%s is undefined."), keys_name(keys).c_str());
       return;
     }
     if (command->handler == info_do_lowercase_version) {
       unsigned char lower = key > 128 ? static_cast<unsigned char>(tolower(key & 0x7f) | 0x80)
                                       : static_cast<unsigned char>(tolower(key));
       const KEYMAP_ENTRY &low = map->entries[lower];
-      bool bound = low.kind == KM_KEYMAP ? low.keymap != nullptr
-                                         : low.command && low.command->handler &&
-                                               low.command->handler != info_do_lowercase_version;
+      bool bound =
+          low.kind == KM_KEYMAP ? low.keymap != nullptr : low.command && low.command->handler;
       if (!bound) {
-        message_in_echo_area(_("%s is undefined."), pretty_keyseq(keys.c_str()));
+        message_in_echo_area(_("%s is undefined."), keys_name(keys).c_str());
         return;
       }
     }
-    std::string name = pretty_keyseq(keys.c_str());
+    std::string name = keys_name(keys);
     std::string doc = function_documentation(command);
     TEXT_BUFFER buf;
     text_buffer_init(&buf);

@@ -7,6 +7,7 @@
 // get-help-window and get-info-help-node are declared in doc.h).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct COMMAND;
@@ -31,6 +32,9 @@ const char *pretty_keyname(unsigned char key);
 const char *pretty_keyseq(const char *keyseq);
 // Appends the names of the key sequence to rep.
 void pretty_keyseq_internal(const char *keyseq, std::string &rep);
+// The same for the first len bytes of keys, which may hold the key C-@ (0)
+// that ends a NUL-terminated sequence.
+void pretty_keyseq_internal(const char *keys, size_t len, std::string &rep);
 
 // The name of the key sequence bound most recently to command in the
 // top-level map, or null when it has none; in pretty_keyseq's buffer.

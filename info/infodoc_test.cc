@@ -119,20 +119,31 @@ TEST_F(Documentation, WhereIs) {
 TEST_F(Documentation, DescribeKey) {
   KeyPipe keys;
   struct Case {
-    const char *typed;
+    std::string typed;
     const char *shown;
   } cases[] = {
       {"\030o", "C-x o (next-window): Select the next window."},
       {"q", "q (quit): Quit using Info."},
       {"N", "N (do-lowercase-version): Run command bound to this key's lowercase variant."},
+      {"\xda", "M-Z is undefined."},  // M-z is bound to nothing
+      // A key without a lower case is its own lower-case key, bound there.
+      {"~", "~ (do-lowercase-version): Run command bound to this key's lowercase variant."},
       {"\030z", "C-x z is undefined."},
       {"%", "% is undefined."},
+      {std::string("\030\0", 2), "C-x C-@ is undefined."},
   };
+  KEYMAP_ENTRY lowercase{};
+  lowercase.kind = KM_COMMAND;
+  lowercase.command = command(CMD_info_do_lowercase_version);
+  keymap_bind_keyseq(info_keymap, "~", &lowercase);
   for (const Case &c : cases) {
     keys.type(c.typed);
     describe_key(active_window, 1, 'k');
     EXPECT_EQ(c.shown, echo_row()) << c.typed;
   }
+  KEYMAP_ENTRY unbound{};
+  unbound.kind = KM_COMMAND;
+  keymap_bind_keyseq(info_keymap, "~", &unbound);
 }
 
 // The help window.

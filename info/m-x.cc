@@ -22,6 +22,9 @@ namespace {
 // The smallest screen on which a window still shows: the echo area, one
 // window's mode line and the four lines a window needs.
 constexpr int kMinScreenHeight = 6;
+// The most lines a terminal can report (its size is kept in 16 bits); a
+// larger height would only make the screen image take all memory.
+constexpr int kMaxScreenHeight = 65535;
 
 std::string format_count_prompt(int count, const char *keys) {
   std::string prompt;
@@ -123,6 +126,7 @@ void set_screen_height(WINDOW *window, int count, unsigned char) {
   }
   // Fewer lines would leave no window to show anything in.
   if (new_height < kMinScreenHeight) new_height = kMinScreenHeight;
+  if (new_height > kMaxScreenHeight) new_height = kMaxScreenHeight;
   terminal_clear_screen();
   display_clear_display(the_display);
   int old_height = screenheight;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "doc.h"
@@ -74,8 +75,16 @@ TEST_F(ByName, SetScreenHeight) {
     int want;
   };
   const Case cases[] = {
-      {20, 1, "", 20},   {1, 0, "\r", 24}, {1, 0, "18\r", 18},    {1, 0, "3\r", 6},
-      {1, 0, "-4\r", 6}, {1, 1, "", 6},    {1, 0, "22abc\r", 22},
+      {20, 1, "", 20},
+      {1, 0, "\r", 24},
+      {1, 0, "18\r", 18},
+      {1, 0, "3\r", 6},
+      {1, 0, "-4\r", 6},
+      {1, 1, "", 6},
+      {1, 0, "22abc\r", 22},
+      // No terminal has more lines; more would fill memory with screen rows.
+      {1, 0, "2000000000\r", 65535},
+      {INT_MAX, 1, "", 65535},
   };
   for (const Case &c : cases) {
     loop_test::start_session(&node);

@@ -259,7 +259,8 @@ void add_char_to_keyseq(unsigned char key) {
 }
 
 void display_info_keyseq(int expecting_future_input) {
-  std::string rep = pretty_keyseq(info_keyseq ? info_keyseq : "");
+  std::string rep;
+  if (info_keyseq) pretty_keyseq_internal(info_keyseq, static_cast<size_t>(info_keyseq_index), rep);
   if (expecting_future_input) rep += '-';
   if (echo_area_is_active) {
     inform_in_echo_area(rep.c_str());
@@ -271,7 +272,13 @@ void display_info_keyseq(int expecting_future_input) {
 }
 
 void dispatch_error(const char *keyseq) {
-  std::string rep = pretty_keyseq(keyseq ? keyseq : "");
+  // The current sequence is named by its length, so that a C-@ in it is
+  // named too instead of ending it.
+  std::string rep;
+  if (keyseq == info_keyseq && keyseq)
+    pretty_keyseq_internal(keyseq, static_cast<size_t>(info_keyseq_index), rep);
+  else if (keyseq)
+    pretty_keyseq_internal(keyseq, rep);
   if (!echo_area_is_active) {
     info_error(_("Unknown command (%s)."), rep.c_str());
     return;
@@ -646,6 +653,12 @@ void copy_terminal_keys() {
   keymap_terminal_keys[TK_INSERT] = term_ki;
 }
 
+// Puts the terminal back as the user had it when the program ends with the
+// reader's modes in force: running out of memory ends it from anywhere.
+void restore_terminal_at_exit() {
+  terminal_unprep_terminal();
+}
+
 // Shows message in the echo area, runs the session with the windows made so
 // far and exits with status 0.
 [[noreturn]] void run_with_windows_so_far(const char *message) {
@@ -663,6 +676,11 @@ void initialize_info_session(NODE *node, int clear_screen) {
   if (terminal_is_dumb_p) {
     info_error(msg_term_too_dumb, term ? term : "dumb");
     exit(1);
+  }
+  static bool restore_registered = false;
+  if (!restore_registered) {
+    atexit(restore_terminal_at_exit);
+    restore_registered = true;
   }
   if (clear_screen) {
     terminal_prep_terminal();

@@ -251,6 +251,19 @@ TEST(InputDeathTest, EndOfTerminalInputRestoresTheTerminalAndExitsZero) {
       ::testing::ExitedWithCode(0), "terminal restored");
 }
 
+TEST(InputDeathTest, RunningOutOfMemoryInASessionRestoresTheTerminal) {
+  EXPECT_EXIT(
+      {
+        start_reader();
+        std::string text = "a node\n";
+        NODE node = make_node(text);
+        initialize_info_session(&node, 1);
+        terminal_unprep_terminal_hook = [] { fputs("terminal restored\n", stderr); };
+        xalloc_die();
+      },
+      ::testing::ExitedWithCode(1), "memory exhausted.*terminal restored");
+}
+
 // Dispatch and the numeric argument.
 
 std::string hundred_text = numbered_lines(100);
@@ -385,13 +398,16 @@ TEST_F(Dispatch, UpperCaseKeysRunTheLowerCaseBinding) {
 
 TEST_F(Dispatch, UnboundKeysAreReported) {
   struct Case {
-    const char *typed;
+    std::string typed;
     const char *message;
   } cases[] = {
       {"\030z", "Unknown command (C-x z)."},
       {"\033\033z", "Unknown command (ESC ESC z)."},
       {"%", "Unknown command (%)."},  // a key name is never a format
       {"~", "Unknown command (~)."},  // do-lowercase-version without a lower case
+      // The key C-@ is a NUL byte: it is named, not taken for the end.
+      {std::string(1, '\0'), "Unknown command (C-@)."},
+      {std::string("\030\0", 2), "Unknown command (C-x C-@)."},
   };
   bind("~", &function_doc_array[CMD_info_do_lowercase_version]);
   for (const Case &c : cases) {
