@@ -850,10 +850,10 @@ REFERENCE *choose_menu_item(REFERENCE **menu, const char *name) {
   return nullptr;
 }
 
-// The first menu argument of the run: the file and manual-page fallbacks
-// apply to it only.
-std::string first_menu_arg;
-bool first_menu_arg_set = false;
+// Set once the first menu argument of the run was taken: the file and
+// manual-page fallbacks apply to that one argument only, not to a later one
+// that happens to have the same name.
+bool first_menu_arg_taken = false;
 
 }  // namespace
 
@@ -862,11 +862,8 @@ NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
   for (; menus && *menus; menus++) {
     const char *arg = *menus;
     if (*arg == ' ') arg++;
-    if (!first_menu_arg_set) {
-      first_menu_arg = arg;
-      first_menu_arg_set = true;
-    }
-    bool first = first_menu_arg == arg;
+    bool first = !first_menu_arg_taken;
+    first_menu_arg_taken = true;
     NODE *next = nullptr;
     REFERENCE **menu = info_menu_of_node(node);
     if (!menu) {
