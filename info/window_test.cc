@@ -218,6 +218,8 @@ TEST(Windows, NewScreenSize) {
       {"shared shrink", {11, 10}, 80, 12, {5, 4}},
       {"shared growth, the remainder to the last", {11, 10}, 80, 27, {12, 12}},
       {"a window that would vanish re-tiles", {19, 2}, 80, 20, {8, 9}},
+      // A share of 0: the remainder alone would leave the last window no lines.
+      {"a negative remainder re-tiles too", {20, 2, 2}, 80, 26, {7, 7, 8}},
       {"width only", {11, 10}, 40, 24, {11, 10}},
   };
   for (const Case &c : cases) {
