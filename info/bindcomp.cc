@@ -78,6 +78,9 @@ struct Output {
 };
 
 bool output_open(Output &out, const char *name) {
+  // A file that the user may not write is refused, as opening it for
+  // writing would be, although replacing it needs only the directory.
+  if (access(name, W_OK) != 0 && errno != ENOENT) return false;
   struct stat st;
   if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
     out.in_place = true;

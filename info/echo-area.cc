@@ -329,16 +329,6 @@ std::vector<ECHO_AREA_STATE> pushed_echo_areas;
 
 }  // namespace
 
-// The window commands delete windows through this; until they are built,
-// this definition stands in for theirs (which takes over, being strong).
-void info_delete_window_internal(WINDOW *window);
-[[gnu::weak]] void info_delete_window_internal(WINDOW *window) {
-  if (!window || (!window->prev && !window->next) || (window->flags & WINDOW_PERMANENT)) return;
-  forget_window_and_nodes(window);
-  if (echo_area_is_active) echo_area_inform_of_deleted_window(window);
-  window_delete_window(window);
-}
-
 // The input line.
 
 void initialize_input_line(const char *prompt) {

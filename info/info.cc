@@ -21,6 +21,7 @@
 #include "echo-area.h"
 #include "filesys.h"
 #include "i18n.h"
+#include "indices.h"
 #include "info-utils.h"
 #include "mbstr.h"
 #include "nodes.h"
@@ -527,12 +528,41 @@ void build_search_path() {
   }
 }
 
-// The --index-search and --show-options starts need index search and the
-// invocation-node finder, which are not built yet.
-[[noreturn]] void not_built_yet(const char *what) {
-  info_error(_("%s is not available yet"), what);
+// The session that --index-search and --show-options start: node in the
+// first window, the index entry or the invocation node found there, then
+// that node written out (with an output) or the interactive loop.
+int index_search_or_options_session(NODE *node, char **args) {
+  initialize_info_session(node, 0);
+  if (index_search_p && !goto_invocation_p && !index_entry_exists(windows, index_search_string)) {
+    fprintf(stderr, _("no index entries found for `%s'\n"), index_search_string);
+    close_dribble_file();
+    return 1;
+  }
+  terminal_prep_terminal();
+  terminal_clear_screen();
+  info_last_executed_command = nullptr;
+  if (index_search_p) {
+    do_info_index_search(windows, 0, index_search_string);
+  } else {
+    char *program = nullptr;
+    for (char **arg = args; *arg; arg++)
+      program = *arg;
+    char *from_file = nullptr;
+    if (!program && user_filename) program = from_file = program_name_from_file_name(user_filename);
+    info_intuit_options_node(windows, node, program ? program : "");
+    free(from_file);
+  }
+  int status = 0;
+  if (user_output_filename)
+    status = dump_node_to_file(windows->node, user_output_filename, dump_subnodes);
+  else
+    info_read_and_dispatch();
+  terminal_goto_xy(0, screenheight - 1);
+  terminal_clear_to_eol();
+  fflush(stdout);
+  terminal_unprep_terminal();
   close_dribble_file();
-  exit(1);
+  return status;
 }
 
 // Writes pipes off without dying of SIGPIPE; a handler (unlike SIG_IGN) is
@@ -619,8 +649,8 @@ int info_main(int argc, char **argv) {
   build_search_path();
   if (user_filename) add_file_directory_to_path(user_filename);
   if (apropos_p) {
-    info_error("%s", _("index apropos is not built yet"));
-    return 1;
+    info_apropos(apropos_search_string);
+    return 0;
   }
 
   const char *first_node = user_nodenames_index > 0 ? user_nodenames[0] : nullptr;
@@ -677,8 +707,7 @@ int info_main(int argc, char **argv) {
     info_session();
     return 0;
   }
-  if (index_search_p || goto_invocation_p)
-    not_built_yet(goto_invocation_p ? "--show-options" : "--index-search");
+  if (index_search_p || goto_invocation_p) return index_search_or_options_session(node, args);
   begin_info_session(node);
   return 0;
 }

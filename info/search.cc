@@ -412,6 +412,13 @@ void build_match_table(const char *text, int64_t lo, int64_t hi) {
 
 }  // namespace
 
+void regexp_forget_text(const char *text, int64_t len) {
+  const uintptr_t low = reinterpret_cast<uintptr_t>(text);
+  const uintptr_t cached = reinterpret_cast<uintptr_t>(cached_text);
+  if (cached_text && cached >= low && cached <= low + static_cast<uintptr_t>(len))
+    cached_text = nullptr;
+}
+
 int regexp_search(const char *regexp, const SEARCH_BINDING *binding, int64_t *poff,
                   SEARCH_BINDING *pret) {
   if (!hold_expression(regexp, binding->flags & SB_FOLD_CASE)) return 2;

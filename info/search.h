@@ -30,6 +30,10 @@ SEARCH_BINDING *copy_binding(const SEARCH_BINDING *binding);
 // and the table of every match of the searched range are kept for the next call on the same text.
 int regexp_search(const char *regexp, const SEARCH_BINDING *binding, int64_t *poff,
                   SEARCH_BINDING *pret);
+// Forgets the table of matches when it was built for text within the len
+// bytes at text, which are about to be freed: a later text at that address
+// is matched afresh.
+void regexp_forget_text(const char *text, int64_t len);
 
 // Literal search in the binding's direction: 0 when found (*poff set), 1 when not.
 int search(const char *string, const SEARCH_BINDING *binding, int64_t *poff);

@@ -4,6 +4,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -17,6 +18,7 @@
 #include "doc.h"
 #include "dribble.h"
 #include "echo-area.h"
+#include "footnotes.h"
 #include "i18n.h"
 #include "info-utils.h"
 #include "info.h"
@@ -25,8 +27,10 @@
 #include "man.h"
 #include "mbstr.h"
 #include "nodes.h"
+#include "search.h"
 #include "signals.h"
 #include "terminal.h"
+#include "variables.h"
 #include "window.h"
 #include "xalloc.h"
 
@@ -548,6 +552,7 @@ void info_set_node_of_window(int, WINDOW *window, NODE *node) {
   set_remembered_pagetop_and_point(window);
   window_set_node_of_window(window, node);
   remember_window_and_node(window, node);
+  if (auto_footnotes_p) info_get_or_remove_footnotes(window);
 }
 
 void forget_window_and_nodes(WINDOW *window) {
@@ -903,8 +908,848 @@ NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
 
 // Window commands.
 
+int auto_tiling_p = 0;
+int use_regex = 1;
+
+void info_delete_window_internal(WINDOW *window) {
+  if (!window || !windows || !windows->next || (window->flags & WINDOW_PERMANENT)) return;
+  forget_window_and_nodes(window);
+  // The echo area looks at the window's neighbours to choose a new calling
+  // window, so it is told while the window is still on the chain.
+  if (echo_area_is_active) echo_area_inform_of_deleted_window(window);
+  window_delete_window(window);
+}
+
+namespace {
+
+// -count, kept within an int.
+int negated(int count) {
+  return count == INT_MIN ? INT_MAX : -count;
+}
+
+WINDOW *last_window() {
+  WINDOW *w = windows;
+  while (w && w->next)
+    w = w->next;
+  return w;
+}
+
+int window_count() {
+  int n = 0;
+  for (WINDOW *w = windows; w; w = w->next)
+    n++;
+  return n;
+}
+
+// With automatic footnotes, the footnotes follow a change of window.
+void footnotes_follow(WINDOW *window) {
+  if (auto_footnotes_p) info_get_or_remove_footnotes(window);
+}
+
+// One step around the ring of windows, which holds the echo area too while
+// a line is read there.
+WINDOW *next_in_ring(WINDOW *w) {
+  if (w == the_echo_area) return windows;
+  if (w->next) return w->next;
+  return echo_area_is_active ? the_echo_area : windows;
+}
+
+WINDOW *prev_in_ring(WINDOW *w) {
+  if (w == the_echo_area) return last_window();
+  if (w == windows) return echo_area_is_active ? the_echo_area : last_window();
+  return w->prev ? w->prev : last_window();
+}
+
+void move_among_windows(WINDOW *window, int count, bool forward) {
+  if (!windows->next && !echo_area_is_active) {
+    info_error("%s", msg_one_window);
+    return;
+  }
+  // Steps beyond a full turn of the ring only come back round.
+  int ring = window_count() + (echo_area_is_active ? 1 : 0);
+  count %= ring;
+  WINDOW *w = window;
+  for (int i = 0; i < count; i++)
+    w = forward ? next_in_ring(w) : prev_in_ring(w);
+  if (w == active_window) return;
+  footnotes_follow(w);
+  w->flags |= WINDOW_NEEDS_UPDATE;
+  active_window = w;
+}
+
+// The first file node of any history that can still be found, looked up
+// afresh; null when there is none.
+NODE *first_file_node_of_histories() {
+  for (int i = 0; i < info_windows_index; i++) {
+    INFO_WINDOW *iw = info_windows[i];
+    for (int j = 0; j < iw->nodes_index; j++) {
+      NODE *node = iw->nodes[j];
+      if (!node || internal_info_node_p(node)) continue;
+      NODE *fresh = info_get_node(node->main_file ? node->main_file : node->filename,
+                                  node->nodename, NODE_NAME_DEFAULT);
+      if (fresh) return fresh;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void info_next_window(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_prev_window(window, negated(count), key);
+    return;
+  }
+  move_among_windows(window, count, true);
+}
+
+void info_prev_window(WINDOW *window, int count, unsigned char key) {
+  if (count < 0) {
+    info_next_window(window, negated(count), key);
+    return;
+  }
+  move_among_windows(window, count, false);
+}
+
+void info_split_window(WINDOW *window, int, unsigned char) {
+  WINDOW *was_active = active_window;
+  active_window = window;
+  WINDOW *split = window_make_window(nullptr);
+  active_window = was_active;
+  if (!split) {
+    info_error("%s", msg_win_too_small);
+    return;
+  }
+  info_show_point(window);
+  // A generated node (help, a listing) is rarely wanted twice: the new
+  // window shows the oldest document node of the histories instead.
+  if (internal_info_node_p(window->node)) {
+    if (NODE *node = first_file_node_of_histories()) window_set_node_of_window(split, node);
+  }
+  // The same node is shown at the same place in both windows.
+  if (split->node == window->node) split->point = window->point;
+  split->pagetop = window->pagetop;
+  if (auto_tiling_p)
+    window_tile_windows(0);
+  else
+    window_adjust_pagetop(split);
+  remember_window_and_node(split, split->node);
+}
+
+void info_delete_window(WINDOW *window, int, unsigned char) {
+  if (!windows->next) {
+    info_error("%s", msg_cant_kill_last);
+    return;
+  }
+  if (window->flags & WINDOW_PERMANENT) {
+    info_error("%s", _("Cannot delete a permanent window"));
+    return;
+  }
+  info_delete_window_internal(window);
+  footnotes_follow(active_window);
+  if (auto_tiling_p) window_tile_windows(0);
+}
+
+void info_keep_one_window(WINDOW *window, int, unsigned char) {
+  const int p0 = window->pagetop;
+  const int64_t r0 = static_cast<int64_t>(window->first_row);
+  const int64_t h0 = static_cast<int64_t>(window->height);
+  bool deleted = false;
+  for (;;) {
+    WINDOW *victim = windows;
+    while (victim && (victim == window || (victim->flags & WINDOW_PERMANENT)))
+      victim = victim->next;
+    if (!victim) break;
+    int before = window_count();
+    info_delete_window_internal(victim);
+    // The last window of the chain is never deleted: stop rather than
+    // try it again (the echo area is not on the chain).
+    if (window_count() == before) break;
+    deleted = true;
+  }
+  if (deleted) {
+    // The lines already on the screen move to where the enlarged window
+    // shows them, instead of being drawn again.
+    int64_t amount = (static_cast<int64_t>(window->first_row) - r0) - (window->pagetop - p0);
+    display_scroll_display(static_cast<int>(r0), static_cast<int>(r0 + h0),
+                           static_cast<int>(amount));
+  }
+  window->flags |= WINDOW_NEEDS_UPDATE;
+}
+
+void info_scroll_other_window(WINDOW *window, int count, unsigned char key) {
+  if (!windows->next) {
+    info_error("%s", msg_one_window);
+    return;
+  }
+  WINDOW *other = window->next ? window->next : window->prev;
+  // From the echo area, which is off the chain, the other window is the first.
+  if (!other) other = windows;
+  info_scroll_forward(other, count, key);
+}
+
+void info_scroll_other_window_backward(WINDOW *window, int count, unsigned char key) {
+  info_scroll_other_window(window, negated(count), key);
+}
+
+void info_grow_window(WINDOW *window, int count, unsigned char) {
+  window_change_window_height(window, count);
+}
+
+void info_tile_windows(WINDOW *, int, unsigned char) {
+  window_tile_windows(1);
+}
+
+void info_toggle_wrap(WINDOW *window, int, unsigned char) {
+  window_toggle_wrap(window);
+}
+
+void info_toggle_regexp(WINDOW *, int, unsigned char) {
+  use_regex = !use_regex;
+  window_message_in_echo_area("%s", use_regex ? _("Using regular expressions for searches.")
+                                              : _("Using literal strings for searches."));
+}
+
 // Node pointers, menu items and cross references.
 
 // Search commands.
 
+char *search_string = nullptr;
+int search_string_size = 0;
+int last_search_direction = 0;
+int last_search_case_sensitive = 0;
+int min_search_length = 1;
+int gc_compressed_files = 0;
+
+namespace {
+
+bool has_upper_case(const char *string) {
+  for (const char *p = string; *p; p++)
+    if (isupper(static_cast<unsigned char>(*p))) return true;
+  return false;
+}
+
+// Where a literal search backward starts so that it takes the nearest match
+// that begins before offset, as a regular-expression search does: the
+// literal search takes only a match that ends by its start, so the start
+// lies one match length on. Also a match that ends just where the next one
+// begins is then found.
+int64_t literal_start_before(const WINDOW *window, int64_t offset, const char *string) {
+  const int64_t start = offset - 1 + static_cast<int64_t>(strlen(string));
+  return window->node ? std::min(start, window->node->nodelen) : start;
+}
+
+// The index of the last tag named name, or -1.
+int64_t last_tag_named(TAG **tags, const char *name) {
+  int64_t found = -1;
+  for (int64_t i = 0; tags[i]; i++)
+    if (strcmp(tags[i]->nodename, name) == 0) found = i;
+  return found;
+}
+
+}  // namespace
+
+FILE_BUFFER *file_buffer_of_window(WINDOW *window) {
+  if (!window || !window->node) return nullptr;
+  const NODE *node = window->node;
+  const char *name = node->main_file && *node->main_file ? node->main_file : node->filename;
+  if (!name || !*name) return nullptr;
+  return info_find_file(name);
+}
+
+int info_search_in_node_internal(const char *string, NODE *node, int64_t start, WINDOW *window,
+                                 int dir, int case_sensitive, int match_nodename, int match_regexp,
+                                 int64_t *poff, SEARCH_BINDING *resbnd) {
+  if (start < 0) return -1;
+  uint32_t flags = case_sensitive ? 0u : static_cast<uint32_t>(SB_FOLD_CASE);
+  if (isearch_is_active) flags |= SB_FAR_END;
+
+  int result = 1;
+  int64_t offset = 0;
+  if (match_nodename && node->nodename && node->contents) {
+    int64_t label = string_in_line("Node:", node->contents);
+    if (label != -1) {
+      label += skip_whitespace(node->contents + label);
+      SEARCH_BINDING name{node->nodename, 0, static_cast<int64_t>(strlen(node->nodename)), flags};
+      int64_t in_name;
+      int r = match_regexp ? regexp_search(string, &name, &in_name, resbnd)
+                           : search(string, &name, &in_name);
+      if (r == 2) return 2;
+      if (r == 0) {
+        // The header line shows the name: report the match where it is
+        // shown, and keep it inside the node.
+        offset = std::min(label + in_name, node->nodelen);
+        if (resbnd) {
+          resbnd->buffer = node->contents;
+          resbnd->start = std::min(resbnd->start + label, node->nodelen);
+          resbnd->end = std::min(resbnd->end + label, node->nodelen);
+        }
+        result = 0;
+      }
+    }
+  }
+
+  if (result != 0) {
+    // The header line is never searched here: the text runs from the body.
+    int64_t from = std::min(std::max(start, node->body_start), node->nodelen);
+    SEARCH_BINDING text{node->contents, from, node->nodelen, flags};
+    if (dir < 0) {
+      text.end = node->body_start;
+      text.flags |= SB_FAR_END;  // the start of the match, as going forward
+      if (match_regexp) {
+        // The matches are collected from the body to the node's end, as for
+        // a search forward, so that a match that begins at the start but
+        // runs past it is taken, and stepping back from match to match
+        // finds each one whatever searches came before.
+        SEARCH_BINDING all{node->contents, node->body_start, node->nodelen, flags};
+        int64_t ignored;
+        if (regexp_search(string, &all, &ignored, nullptr) == 2) return 2;
+      }
+    }
+    int r = match_regexp ? regexp_search(string, &text, &offset, resbnd)
+                         : search(string, &text, &offset);
+    if (r == 2) return 2;
+    result = r == 0 ? 0 : 1;
+  }
+
+  if (result != 0) return result;
+  *poff = offset;
+  if (window) {
+    set_remembered_pagetop_and_point(window);
+    if (window->node != node) window_set_node_of_window(window, node);
+    window->point = offset;
+    window_adjust_pagetop(window);
+    window->flags |= WINDOW_NEEDS_UPDATE;
+  }
+  return 0;
+}
+
+int64_t info_search_in_node(const char *string, NODE *node, int64_t start, WINDOW *window, int dir,
+                            int case_sensitive, int match_regexp) {
+  int64_t offset;
+  if (info_search_in_node_internal(string, node, start, window, dir, case_sensitive, 0,
+                                   match_regexp, &offset, nullptr) == 0)
+    return offset;
+  return -1;
+}
+
+int64_t info_target_search_node(NODE *node, const char *label, int64_t start, int match_regexp) {
+  std::string target = label ? label : "";
+  if (target.empty()) return 0;
+  const int regexp = match_regexp && use_regex;
+  for (;;) {
+    int64_t offset = info_search_in_node(target.c_str(), node, start, nullptr, 1, 0, regexp);
+    if (offset != -1) return offset;
+    // Try the label without its last word: "alpha, beta", "alpha,", "alpha".
+    size_t cut = target.find_last_of(" \t,");
+    if (cut == std::string::npos || cut == 0) return -1;
+    target.resize(cut);
+  }
+}
+
+int info_search_internal(const char *string, WINDOW *window, int dir, int case_sensitive,
+                         SEARCH_BINDING *resbnd) {
+  if (!window || !window->node) return -1;
+  FILE_BUFFER *file_buffer = file_buffer_of_window(window);
+  NODE *node = window->node;
+  const std::string initial_nodename = node->nodename ? node->nodename : "";
+
+  int64_t start = resbnd && resbnd->start != -1 ? resbnd->start : window->point + dir;
+  int64_t offset;
+  int result = info_search_in_node_internal(string, node, start, window, dir, case_sensitive, 0,
+                                            use_regex, &offset, resbnd);
+  if (result == 0) {
+    if (!echo_area_is_active && !isearch_is_active) window_clear_echo_area();
+    return 0;
+  }
+  if (result == 2) return -1;
+
+  if (!file_buffer || initial_nodename == "*" || !(file_buffer->flags & NF_TAG_TABLE) ||
+      !file_buffer->tags)
+    return -1;
+  // The walk works on the tags as they are now; a file that changes on disk
+  // meanwhile is loaded afresh with new tags, and the walk then stops.
+  TAG **tags = file_buffer->tags;
+  const std::string filename = file_buffer->filename ? file_buffer->filename : "";
+  int64_t current = last_tag_named(tags, initial_nodename.c_str());
+  if (current < 0) return -1;
+  int64_t count = 0;
+  while (tags[count])
+    count++;
+
+  const char *wrap_message = nullptr;
+  std::string last_file = node->filename ? node->filename : "";
+  // Each step visits one further entry; after a whole round every node
+  // has been searched, so the walk cannot go on for ever.
+  for (int64_t steps = 0; steps <= count; steps++) {
+    info_gather_typeahead();
+    if (info_input_pending_p() == '\a') return -1;
+    if (file_buffer->tags != tags) return -1;
+
+    int64_t previous = current;
+    int64_t skipped = 0;
+    do {
+      current += dir;
+      if (current < 0) {
+        current = count - 1;
+        wrap_message = N_("Search continued from the end of the document.");
+      } else if (current >= count) {
+        current = 0;
+        wrap_message = N_("Search continued from the beginning of the document.");
+      }
+      if (++skipped > count) return -1;  // nothing but anchors
+    } while (tags[current]->nodelen == 0);
+    if (current == previous) return -1;  // a single node: already searched
+
+    TAG *tag = tags[current];
+    if (last_file != tag->filename) {
+      last_file = tag->filename;
+      if (!echo_area_is_active)
+        window_message_in_echo_area(_("Searching subfile %s ..."),
+                                    filename_non_directory(tag->filename));
+    }
+
+    // The buffer is at hand, so the node is taken from it by its exact
+    // name; only when that fails does the general lookup run, which also
+    // says why.
+    NODE *next = info_get_node_of_file_buffer(tag->nodename, file_buffer);
+    if (!next) next = info_get_node(filename.c_str(), tag->nodename, NODE_NAME_VERBATIM);
+    if (!next) {
+      if (!echo_area_is_active) {
+        if (info_recent_file_error)
+          info_error("%s", info_recent_file_error);
+        else
+          info_error(msg_cant_file_node, filename_non_directory(filename.c_str()), tag->nodename);
+      }
+      return -1;
+    }
+
+    result = info_search_in_node_internal(string, next, dir > 0 ? 0 : next->nodelen, window, dir,
+                                          case_sensitive, 1, use_regex, &offset, resbnd);
+    if (result == 0) {
+      remember_window_and_node(window, next);
+      if (!echo_area_is_active) {
+        if (wrap_message)
+          window_message_in_echo_area("%s", _(wrap_message));
+        else
+          window_clear_echo_area();
+      }
+      return 0;
+    }
+    const bool back_at_start = next->nodename && initial_nodename == next->nodename;
+    free(next);
+    if (result == 2 || back_at_start) return -1;
+  }
+  return -1;
+}
+
+void info_search_1(WINDOW *window, int count, unsigned char, int case_sensitive, int prompt) {
+  int dir = 1;
+  int64_t times = count;
+  if (count < 0) {
+    dir = -1;
+    times = -times;
+  }
+  if (times == 0) times = 1;
+
+  if (!search_string) {
+    search_string_size = 100;
+    search_string = static_cast<char *>(xmalloc(static_cast<size_t>(search_string_size)));
+    search_string[0] = '\0';
+  }
+
+  if (prompt) {
+    TEXT_BUFFER text;
+    text_buffer_init(&text);
+    text_buffer_printf(&text, _("%s%s%s [%s]: "), use_regex ? _("Regexp search") : _("Search"),
+                       case_sensitive ? _(" case-sensitively") : "", dir < 0 ? _(" backward") : "",
+                       search_string);
+    char *line = info_read_in_echo_area(window, text.base);
+    text_buffer_free(&text);
+    if (!line) {
+      info_abort_key(window, 0, 0);
+      return;
+    }
+    if (*line) {
+      size_t len = strlen(line);
+      if (len + 1 > static_cast<size_t>(search_string_size)) {
+        search_string_size = saturate(static_cast<int64_t>(len) + search_string_size + 50);
+        search_string = static_cast<char *>(
+            xrealloc(search_string, std::max(len + 1, static_cast<size_t>(search_string_size))));
+      }
+      memcpy(search_string, line, len + 1);
+    }
+    free(line);
+  }
+
+  if (mbslen(search_string) < static_cast<size_t>(std::max(min_search_length, 0))) {
+    info_error("%s", _("Search string too short"));
+    return;
+  }
+  if (!case_sensitive && has_upper_case(search_string)) case_sensitive = 1;
+
+  WINDOW *win = active_window;
+  const int32_t old_pagetop = win->pagetop;
+  bool found = true;
+  for (int64_t i = 0; i < times; i++) {
+    SEARCH_BINDING from{nullptr, literal_start_before(win, win->point, search_string), 0, 0};
+    SEARCH_BINDING *start = dir < 0 && !use_regex ? &from : nullptr;
+    if (info_search_internal(search_string, win, dir, case_sensitive, start) != 0) {
+      found = false;
+      break;
+    }
+  }
+
+  if (found || info_error_was_printed) {
+    if (win->pagetop != old_pagetop) {
+      const int32_t new_pagetop = win->pagetop;
+      win->pagetop = old_pagetop;
+      set_window_pagetop(win, new_pagetop);
+    }
+    if (auto_footnotes_p) info_get_or_remove_footnotes(active_window);
+  } else {
+    info_error("%s", _("Search failed."));
+  }
+  info_gc_file_buffers();
+}
+
+void info_search(WINDOW *window, int count, unsigned char key) {
+  last_search_direction = count > 0 ? 1 : -1;
+  last_search_case_sensitive = 0;
+  info_search_1(window, count, key, 0, 1);
+}
+
+void info_search_case_sensitively(WINDOW *window, int count, unsigned char key) {
+  last_search_direction = count > 0 ? 1 : -1;
+  last_search_case_sensitive = 1;
+  info_search_1(window, count, key, 1, 1);
+}
+
+void info_search_backward(WINDOW *window, int count, unsigned char key) {
+  last_search_direction = count > 0 ? -1 : 1;
+  last_search_case_sensitive = 0;
+  info_search_1(window, saturate(-static_cast<int64_t>(count)), key, 0, 1);
+}
+
+void info_search_next(WINDOW *window, int count, unsigned char key) {
+  if (!last_search_direction) {
+    info_error("%s", _("No previous search string"));
+    return;
+  }
+  info_search_1(window, saturate(static_cast<int64_t>(last_search_direction) * count), key,
+                last_search_case_sensitive, 0);
+}
+
+void info_search_previous(WINDOW *window, int count, unsigned char key) {
+  if (!last_search_direction) {
+    info_error("%s", _("No previous search string"));
+    return;
+  }
+  info_search_1(window, saturate(-static_cast<int64_t>(last_search_direction) * count), key,
+                last_search_case_sensitive, 0);
+}
+
+namespace {
+
+// True when node holds text of fb or names it as its file.
+bool node_uses_file(const NODE *node, const FILE_BUFFER *fb) {
+  if (!node) return false;
+  const uintptr_t text = reinterpret_cast<uintptr_t>(fb->contents);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(node->contents);
+  if (node->contents && at >= text && at <= text + static_cast<uintptr_t>(fb->filesize))
+    return true;
+  if (!node->filename) return false;
+  return (fb->fullpath && strcmp(node->filename, fb->fullpath) == 0) ||
+         (fb->filename && strcmp(node->filename, fb->filename) == 0);
+}
+
+// True when a window history, a window or a read in the echo area holds a
+// node of fb.
+bool file_buffer_in_use(const FILE_BUFFER *fb) {
+  for (int i = 0; i < info_windows_index; i++) {
+    const INFO_WINDOW *iw = info_windows[i];
+    for (int j = 0; j < iw->nodes_index; j++)
+      if (node_uses_file(iw->nodes[j], fb)) return true;
+  }
+  for (const WINDOW *w = windows; w; w = w->next)
+    if (node_uses_file(w->node, fb)) return true;
+  return echo_area_is_active && node_uses_file(calling_window_node, fb);
+}
+
+}  // namespace
+
+void info_gc_file_buffers() {
+  if (!info_loaded_files) return;
+  for (FILE_BUFFER **fbp = info_loaded_files; *fbp; fbp++) {
+    FILE_BUFFER *fb = *fbp;
+    if (!fb->contents) continue;
+    if ((fb->flags & NF_COMPRESSED) && !gc_compressed_files) continue;
+    // Texts built in memory could not be read again.
+    if (fb->flags & (NF_KEEP_TEXT | NF_MANPAGE)) continue;
+    if (file_buffer_in_use(fb)) continue;
+    regexp_forget_text(fb->contents, fb->filesize);
+    free(fb->contents);
+    fb->contents = nullptr;
+  }
+}
+
 // Incremental search.
+
+int isearch_is_active = 0;
+
+namespace {
+
+// One step of an incremental search, taken back by DEL.
+struct ISEARCH_STATE {
+  WINDOW_STATE state;  // the window's node, first line shown and point
+  int search_index;    // the length of the string
+  int direction;       // 1 forward, -1 backward
+  int failing;         // the search failed at this step
+};
+
+ISEARCH_STATE **isearch_states = nullptr;
+int isearch_states_index = 0;
+int isearch_states_slots = 0;
+
+char *isearch_string = nullptr;
+int isearch_string_size = 0;
+int isearch_string_index = 0;
+// The string of the last search that ended normally, or null.
+char *last_isearch_accepted = nullptr;
+// Typed alone, ends a search without running a command.
+const unsigned char isearch_terminate_search_key = '\033';
+
+void push_isearch(WINDOW *window, int search_index, int direction, int failing) {
+  ISEARCH_STATE *state = static_cast<ISEARCH_STATE *>(xmalloc(sizeof(ISEARCH_STATE)));
+  window_get_state(window, &state->state);
+  state->search_index = search_index;
+  state->direction = direction;
+  state->failing = failing;
+  if (isearch_states_index + 2 >= isearch_states_slots) {
+    isearch_states_slots += 20;
+    isearch_states = static_cast<ISEARCH_STATE **>(xrealloc(
+        isearch_states, static_cast<size_t>(isearch_states_slots) * sizeof(ISEARCH_STATE *)));
+  }
+  isearch_states[isearch_states_index++] = state;
+  isearch_states[isearch_states_index] = nullptr;
+}
+
+void pop_isearch(WINDOW *window, int *search_index, int *direction, int *failing) {
+  if (!isearch_states_index) return;
+  ISEARCH_STATE *state = isearch_states[--isearch_states_index];
+  isearch_states[isearch_states_index] = nullptr;
+  window_set_state(window, &state->state);
+  window->flags |= WINDOW_NEEDS_UPDATE;
+  *search_index = state->search_index;
+  *direction = state->direction;
+  *failing = state->failing;
+  free(state);
+}
+
+void free_isearch_states() {
+  for (int i = 0; i < isearch_states_index; i++)
+    free(isearch_states[i]);
+  isearch_states_index = 0;
+  if (isearch_states) isearch_states[0] = nullptr;
+}
+
+void show_isearch_prompt(int dir, const char *string, int failing) {
+  const char *prompt;
+  if (dir < 0)
+    prompt = use_regex ? _("Regexp I-search backward: ") : _("I-search backward: ");
+  else
+    prompt = use_regex ? _("Regexp I-search: ") : _("I-search: ");
+  std::string shown;
+  for (const char *p = string; *p; p++) {
+    if (*p == ' ')
+      shown += ' ';
+    else if (*p == '\t')
+      shown += "\\t";
+    else if (*p == '\n')
+      shown += "\\n";
+    else
+      shown += pretty_keyname(static_cast<unsigned char>(*p));
+  }
+  window_message_in_echo_area("%s%s%s", failing ? _("Failing ") : "", prompt, shown.c_str());
+  display_cursor_at_point(active_window);
+}
+
+void add_isearch_byte(unsigned char key) {
+  if (isearch_string_index + 2 >= isearch_string_size) {
+    isearch_string_size += 100;
+    isearch_string =
+        static_cast<char *>(xrealloc(isearch_string, static_cast<size_t>(isearch_string_size)));
+  }
+  isearch_string[isearch_string_index++] = static_cast<char>(key);
+  isearch_string[isearch_string_index] = '\0';
+}
+
+void set_isearch_string(const char *string) {
+  isearch_string_index = 0;
+  isearch_string[0] = '\0';
+  for (const char *p = string; *p; p++)
+    add_isearch_byte(static_cast<unsigned char>(*p));
+}
+
+// True when the string matches the text at offset (n bytes of it), by the
+// case rule: case-insensitively character by character.
+bool matches_at(const NODE *node, int64_t offset, const char *string, size_t n,
+                bool case_sensitive) {
+  if (!node || offset < 0 || offset + static_cast<int64_t>(n) > node->nodelen) return false;
+  const char *text = node->contents + offset;
+  if (case_sensitive) return memcmp(text, string, n) == 0;
+  std::string part(text, n);
+  return mbscasecmp(part.c_str(), string) == 0;
+}
+
+}  // namespace
+
+void incremental_search(WINDOW *window, int count, unsigned char) {
+  int dir = count < 0 ? -1 : 1;
+  int failing = 0, last_failing = 0;
+  // The last regular-expression match; start -1: none yet.
+  SEARCH_BINDING match{nullptr, -1, 0, 0};
+  WINDOW_STATE start_state, turn_state;
+  window_get_state(window, &start_state);
+
+  if (!isearch_string) {
+    isearch_string_size = 50;
+    isearch_string = static_cast<char *>(xmalloc(static_cast<size_t>(isearch_string_size)));
+  }
+  isearch_string_index = 0;
+  isearch_string[0] = '\0';
+  show_isearch_prompt(dir, isearch_string, failing);
+  isearch_is_active = 1;
+
+  while (isearch_is_active) {
+    if (!info_any_buffered_input_p() && display_was_interrupted_p) {
+      display_update_one_window(window);
+      display_cursor_at_point(active_window);
+    }
+    unsigned char key = info_get_input_char();
+    window_get_state(window, &turn_state);
+    bool search_now = true;
+    // A repeat searches from just past the current match: for its end
+    // going forward, before its start going backward.
+    bool repeat = false;
+
+    if (key == 127 || key == 8) {
+      if (!isearch_states_index) {
+        terminal_ring_bell();
+        continue;
+      }
+      pop_isearch(window, &isearch_string_index, &dir, &failing);
+      isearch_string[isearch_string_index] = '\0';
+      search_now = false;
+    } else {
+      bool quoted = false;
+      if (key == 17) {
+        key = info_get_input_char();
+        quoted = true;
+      }
+      push_isearch(window, isearch_string_index, dir, failing);
+
+      COMMAND_FUNCTION *func = nullptr;
+      bool command_key = false;
+      if (!quoted && window->keymap) {
+        const KEYMAP_ENTRY &entry = window->keymap->entries[key];
+        if (entry.kind == KM_KEYMAP)
+          command_key = true;
+        else if (entry.command) {
+          command_key = true;
+          func = entry.command->handler;
+        }
+      }
+
+      if (quoted || isprint(key) || !command_key) {
+        add_isearch_byte(key);
+      } else if (func == isearch_forward || func == isearch_backward) {
+        const int func_dir = func == isearch_forward ? 1 : -1;
+        if (func_dir != dir) {
+          dir = func_dir;
+        } else if (isearch_string_index == 0) {
+          if (!last_isearch_accepted) continue;
+          set_isearch_string(last_isearch_accepted);
+        } else if (!failing) {
+          repeat = true;
+        }
+      } else if (func == info_abort_key && failing) {
+        terminal_ring_bell();
+        while (failing && isearch_states_index)
+          pop_isearch(window, &isearch_string_index, &dir, &failing);
+        isearch_string[isearch_string_index] = '\0';
+        show_isearch_prompt(dir, isearch_string, failing);
+        last_failing = failing;
+        continue;
+      } else {
+        // Any other key ends the search and then runs as a command.
+        if (isearch_string_index && func != info_abort_key) {
+          free(last_isearch_accepted);
+          last_isearch_accepted = xstrdup(isearch_string);
+        }
+        if (key != '\r' && (key != isearch_terminate_search_key || info_any_buffered_input_p()))
+          info_set_pending_input(key);
+        if (func == info_abort_key && isearch_states_index) {
+          window_set_state(window, &start_state);
+          window->flags |= WINDOW_NEEDS_UPDATE;
+        }
+        if (!echo_area_is_active) window_clear_echo_area();
+        if (auto_footnotes_p) info_get_or_remove_footnotes(active_window);
+        isearch_is_active = 0;
+        continue;
+      }
+    }
+
+    if (search_now) {
+      show_isearch_prompt(dir, isearch_string, failing);
+      const bool case_sensitive = has_upper_case(isearch_string);
+      if (use_regex) {
+        if (repeat) match.start = dir > 0 ? window->point : window->point - 1;
+        failing = info_search_internal(isearch_string, window, dir, case_sensitive, &match) != 0;
+      } else if (!failing) {
+        const size_t n = static_cast<size_t>(isearch_string_index);
+        const int64_t point = window->point;
+        if (!repeat && dir < 0 &&
+            matches_at(window->node, point, isearch_string, n, case_sensitive)) {
+          // The text at the point still matches: the point stays.
+        } else if (!repeat && dir > 0 && point >= static_cast<int64_t>(n) &&
+                   matches_at(window->node, point - static_cast<int64_t>(n) + 1, isearch_string, n,
+                              case_sensitive)) {
+          window->point++;  // the match grew by the byte added
+        } else {
+          SEARCH_BINDING from{
+              nullptr,
+              dir > 0 ? window->point : literal_start_before(window, window->point, isearch_string),
+              0, 0};
+          failing = info_search_internal(isearch_string, window, dir, case_sensitive,
+                                         repeat ? &from : nullptr) != 0;
+        }
+      }
+      if (failing && !last_failing) terminal_ring_bell();
+    }
+
+    show_isearch_prompt(dir, isearch_string, failing);
+    if (!failing) {
+      if (window->node == turn_state.node && window->pagetop != turn_state.pagetop) {
+        const int32_t new_pagetop = window->pagetop;
+        window->pagetop = turn_state.pagetop;
+        set_window_pagetop(window, new_pagetop);
+      }
+      display_update_one_window(window);
+      display_cursor_at_point(window);
+    }
+    last_failing = failing;
+  }
+
+  free_isearch_states();
+  info_gc_file_buffers();
+  if (!echo_area_is_active) window_clear_echo_area();
+}
+
+void isearch_forward(WINDOW *window, int count, unsigned char key) {
+  incremental_search(window, count, key);
+}
+
+void isearch_backward(WINDOW *window, int count, unsigned char key) {
+  incremental_search(window, saturate(-static_cast<int64_t>(count)), key);
+}

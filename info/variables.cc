@@ -21,14 +21,9 @@ const char *const scroll_last_node_choices[] = {"Stop", "Scroll", "Top", nullptr
 // Each of these belongs to the unit whose behaviour it governs; they live
 // here, weak, until that unit is built and defines its own, which then
 // takes over (and the line here goes).
-[[gnu::weak]] int auto_footnotes_p = 0;
-[[gnu::weak]] int auto_tiling_p = 0;
-[[gnu::weak]] int gc_compressed_files = 0;
-[[gnu::weak]] int show_index_match = 1;
 [[gnu::weak]] int info_scroll_behaviour = 0;
 [[gnu::weak]] int cursor_movement_scrolls_p = 1;
 [[gnu::weak]] int scroll_last_node = 0;
-[[gnu::weak]] int min_search_length = 1;
 
 INFO_VARIABLE info_variables[] = {
     {"automatic-footnotes", N_("When \"On\", footnotes appear and disappear automatically"),

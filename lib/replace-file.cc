@@ -43,8 +43,14 @@ std::string resolve_symlinks(const std::string &path) {
 }
 
 bool replace_file_open(replace_file &rf, const char *path) {
-  rf.target = resolve_symlinks(path);
   rf.fd = -1;
+  // An empty name names no file, as opening it would say; a temporary file
+  // beside it could only fail later, at the rename.
+  if (!*path) {
+    errno = ENOENT;
+    return false;
+  }
+  rf.target = resolve_symlinks(path);
   std::string dir = dir_of(rf.target);
   size_t slash = rf.target.rfind('/');
   std::string base = slash == std::string::npos ? rf.target : rf.target.substr(slash + 1);

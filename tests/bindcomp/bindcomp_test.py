@@ -159,10 +159,38 @@ class Failures(SandboxTest):
 
     def test_output_cannot_be_created(self):
         src = self.sb.write("src", "q quit\n")
-        r = self.sb.run("bindcomp", "-o", "no/such/dir/keys", src)
-        self.assertEqual(r.status, 1)
-        self.assertEqual(r.err_text,
-                         "bindcomp: cannot create output file `no/such/dir/keys' - No such file or directory\n")
+        for name in ("no/such/dir/keys", ""):
+            with self.subTest(name=name):
+                r = self.sb.run("bindcomp", "-o", name, src)
+                self.assertEqual(r.status, 1)
+                self.assertEqual(r.err_text,
+                                 "bindcomp: cannot create output file `%s' - No such file or directory\n" % name)
+        self.assertEqual(sorted(os.listdir(self.sb.dir)), ["home", "infodir", "src", "stub-command"])
+
+    def test_read_only_output_is_refused(self):
+        """A compiled file the user may not write stays, even in a directory
+        where a new file could replace it."""
+        src = self.sb.write("src", "q quit\n")
+        keys = self.sb.path("keys")
+        os.mkdir(keys)
+        ro = self.sb.write("keys/ro.info", b"kept", mode=0o444)
+        os.chmod(keys, 0o777)
+        unprivileged = []
+        if os.getuid() == 0:
+            unprivileged = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+            os.chmod(self.sb.dir, 0o755)
+            os.chmod(src, 0o644)
+            probe = subprocess.run(unprivileged + [program("bindcomp"), "--version"], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+            if probe.returncode != 0:
+                self.skipTest("the built program cannot be run as an unprivileged user here")
+        proc = subprocess.run(unprivileged + [program("bindcomp"), "-o", "keys/ro.info", "src"], cwd=self.sb.dir,
+                              env=self.sb.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(proc.returncode, 1, proc)
+        self.assertEqual(proc.stderr.decode(),
+                         "bindcomp: cannot create output file `keys/ro.info' - Permission denied\n")
+        self.assertEqual(self.sb.read("keys/ro.info"), b"kept")
+        self.assertEqual(os.listdir(keys), ["ro.info"])
 
     def test_write_error_keeps_the_old_file(self):
         self.sb.write("home/.bindcomp", SOURCE)

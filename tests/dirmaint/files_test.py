@@ -90,11 +90,12 @@ class Replacement(DirmaintTest):
         self.write("doc.info", doc_text((["Texts"], ["* X: (doc).  Ex."])))
         self.fails("--test", "doc.info", "dir", message="dirmaint: No such file or directory for dir\n")
         self.assertFalse(os.path.exists(self.sb.path("dir")))
-        self.fails(
-            "doc.info", "no/such/dir",
-            message="dirmaint: no/such/dir: could not read (No such file or directory) "
-            "and could not create (No such file or directory)\n",
-        )
+        for name in ("no/such/dir", ""):
+            self.fails(
+                "doc.info", name,
+                message="dirmaint: %s: could not read (No such file or directory) "
+                "and could not create (No such file or directory)\n" % name,
+            )
         self.ok("doc.info", "dir")
         self.assertEqual(TEMPLATE + "\nTexts\n" + ENTRY + "\n", self.read("dir"))
 

@@ -1,0 +1,639 @@
+#include "indices.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "doc.h"
+#include "echo-area.h"
+#include "gc.h"
+#include "i18n.h"
+#include "info-utils.h"
+#include "info.h"
+#include "infodoc.h"
+#include "mbstr.h"
+#include "nodes.h"
+#include "search.h"
+#include "session.h"
+#include "variables.h"
+#include "window.h"
+#include "xalloc.h"
+
+REFERENCE **index_index = nullptr;
+char *initial_index_filename = nullptr;
+char *initial_index_nodename = nullptr;
+INDEX_NODE_SPAN **index_nodenames = nullptr;
+int index_nodenames_index = 0;
+int index_nodenames_slots = 0;
+int show_index_match = 1;
+
+namespace {
+
+// The index search in progress: its string, the number of the entry last
+// shown (-1: none) and the pass (0 exact, 1 substring).
+char *index_search = nullptr;
+int index_offset = -1;
+int index_partial = 0;
+
+char apropos_nodename[] = "*Apropos*";
+
+const char *or_empty(const char *s) {
+  return s ? s : "";
+}
+
+void free_reference(REFERENCE *ref) {
+  free(ref->label);
+  free(ref->filename);
+  free(ref->nodename);
+  free(ref);
+}
+
+// A null-terminated array of the records (null when there are none).
+REFERENCE **to_reference_array(const std::vector<REFERENCE *> &refs) {
+  if (refs.empty()) return nullptr;
+  REFERENCE **array = xnew_array<REFERENCE *>(refs.size() + 1);
+  for (size_t i = 0; i < refs.size(); i++)
+    array[i] = refs[i];
+  array[refs.size()] = nullptr;
+  return array;
+}
+
+size_t count_references(REFERENCE **refs) {
+  size_t n = 0;
+  while (refs && refs[n])
+    n++;
+  return n;
+}
+
+void clear_index_nodenames() {
+  for (int i = 0; i < index_nodenames_index; i++) {
+    free(index_nodenames[i]->name);
+    free(index_nodenames[i]);
+  }
+  index_nodenames_index = 0;
+  if (index_nodenames) index_nodenames[0] = nullptr;
+}
+
+void forget_recorded_file() {
+  free(initial_index_filename);
+  initial_index_filename = nullptr;
+  free(initial_index_nodename);
+  initial_index_nodename = nullptr;
+}
+
+// What the collection records about the file it collected, put aside while
+// an apropos scan collects the indices of other files.
+struct RecordedIndex {
+  char *filename;
+  char *nodename;
+  INDEX_NODE_SPAN **spans;
+  int spans_index;
+  int spans_slots;
+};
+
+RecordedIndex take_recorded_index() {
+  RecordedIndex saved{initial_index_filename, initial_index_nodename, index_nodenames,
+                      index_nodenames_index, index_nodenames_slots};
+  initial_index_filename = nullptr;
+  initial_index_nodename = nullptr;
+  index_nodenames = nullptr;
+  index_nodenames_index = 0;
+  index_nodenames_slots = 0;
+  return saved;
+}
+
+void restore_recorded_index(const RecordedIndex &saved) {
+  clear_index_nodenames();
+  free(index_nodenames);
+  forget_recorded_file();
+  initial_index_filename = saved.filename;
+  initial_index_nodename = saved.nodename;
+  index_nodenames = saved.spans;
+  index_nodenames_index = saved.spans_index;
+  index_nodenames_slots = saved.spans_slots;
+}
+
+// The index of the window's file: the cached one when it was collected for
+// that file, else collected afresh (announced with inform).
+REFERENCE **index_of_window(WINDOW *window, bool inform) {
+  FILE_BUFFER *fb = file_buffer_of_window(window);
+  if (initial_index_filename && fb && fb->filename &&
+      strcmp(initial_index_filename, fb->filename) == 0)
+    return index_index;
+  if (inform) window_message_in_echo_area("%s", _("Finding index entries..."));
+  info_free_references(index_index);
+  index_index = nullptr;
+  // Without a file nothing is collected, and the cache must not go on
+  // naming the file whose entries were just dropped.
+  if (!fb) forget_recorded_file();
+  index_index = info_indices_of_file_buffer(fb);
+  return index_index;
+}
+
+// Completion items for a read over the index: copies of the labels, since
+// a command run during the read may collect another index.
+REFERENCE **index_labels(REFERENCE **entries) {
+  REFERENCE **items = nullptr;
+  size_t index = 0, slots = 0;
+  for (REFERENCE **r = entries; r && *r; r++)
+    add_completion_item(&items, &index, &slots, 100, or_empty((*r)->label));
+  return items;
+}
+
+// The name of the index node that holds entry number n.
+const char *index_nodename_of_entry(int n) {
+  for (int i = 0; i < index_nodenames_index; i++) {
+    const INDEX_NODE_SPAN *span = index_nodenames[i];
+    if (n >= span->first && n <= span->last) return span->name;
+  }
+  return _("CAN'T SEE THIS");
+}
+
+// format with each "%s" replaced by the next of args and "%%" by "%"; every
+// other byte is kept. For texts whose command references were replaced by
+// key names, which may hold a "%" of their own.
+std::string substitute_strings(const char *format, std::initializer_list<const char *> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (const char *p = format; *p; p++) {
+    if (p[0] == '%' && p[1] == 's' && arg != args.end()) {
+      out += *arg++;
+      p++;
+    } else if (p[0] == '%' && p[1] == '%') {
+      out += '%';
+      p++;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+// The label shown for a substring match: the matched part with its case
+// flipped (lowered when it starts with a capital, else raised).
+std::string highlighted_label(const char *label, const char *string) {
+  std::string copy = label;
+  int64_t past = string_in_line(string, label);
+  size_t len = strlen(string);
+  if (past < 0 || static_cast<size_t>(past) < len) return copy;
+  size_t start = static_cast<size_t>(past) - len;
+  bool lower = isupper(static_cast<unsigned char>(copy[start]));
+  for (size_t i = start; i < start + len && i < copy.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(copy[i]);
+    if (lower && isupper(c)) copy[i] = static_cast<char>(tolower(c));
+    if (!lower && islower(c)) copy[i] = static_cast<char>(toupper(c));
+  }
+  return copy;
+}
+
+// Puts point on the line of the node that the entry names.
+void place_point_for_entry(WINDOW *window, const REFERENCE *entry) {
+  NODE *node = window->node;
+  if (!node || !window->line_starts || !window->log_line_no || window->line_count == 0) return;
+  uint64_t n = static_cast<uint64_t>(static_cast<int64_t>(entry->line_number) - 1);
+  if (n > window->line_count) {
+    window->point = window->line_starts[0] - node->contents;
+  } else {
+    uint64_t line = 0;
+    while (line < window->line_count && static_cast<uint64_t>(window->log_line_no[line]) < n)
+      line++;
+    if (line < window->line_count) {
+      window->point = window->line_starts[line] - node->contents;
+    } else if (window->line_count > 1) {
+      int64_t start = window->line_starts[1] - node->contents;
+      int64_t found = info_target_search_node(node, or_empty(entry->label), start, 0);
+      if (found >= 0) window->point = found;
+    }
+  }
+  window_adjust_pagetop(window);
+}
+
+}  // namespace
+
+// Collecting an index.
+
+void add_index_to_index_nodenames(REFERENCE **menu, NODE *node) {
+  int count = static_cast<int>(count_references(menu));
+  if (count == 0) return;
+  if (index_nodenames_index + 2 >= index_nodenames_slots) {
+    index_nodenames_slots += 10;
+    index_nodenames = xresize_array(index_nodenames, static_cast<size_t>(index_nodenames_slots));
+  }
+  INDEX_NODE_SPAN *span = static_cast<INDEX_NODE_SPAN *>(xmalloc(sizeof(INDEX_NODE_SPAN)));
+  span->name = xstrdup(or_empty(node->nodename));
+  span->first = index_nodenames_index ? index_nodenames[index_nodenames_index - 1]->last + 1 : 0;
+  span->last = span->first + count - 1;
+  index_nodenames[index_nodenames_index++] = span;
+  index_nodenames[index_nodenames_index] = nullptr;
+}
+
+REFERENCE **info_indices_of_file_buffer(FILE_BUFFER *fb) {
+  if (!fb) return nullptr;
+  forget_recorded_file();
+  clear_index_nodenames();
+  // A lookup below may find the file changed on disk and load it afresh:
+  // fb then gives up its names, and its old tags (retired, not freed) are
+  // walked to the end as they were.
+  const std::string filename = or_empty(fb->filename);
+  std::vector<REFERENCE *> entries;
+  for (TAG **t = fb->tags; t && *t; t++) {
+    TAG *tag = *t;
+    if (string_in_line("Index", tag->nodename) < 0) continue;
+    NODE *node = info_get_node(tag->filename, tag->nodename, NODE_NAME_VERBATIM);
+    if (!node) continue;
+    forget_recorded_file();
+    initial_index_filename = xstrdup(filename.c_str());
+    initial_index_nodename = xstrdup(or_empty(node->nodename));
+    REFERENCE **menu = info_menu_of_node(node);
+    if (menu) {
+      add_index_to_index_nodenames(menu, node);
+      for (REFERENCE **r = menu; *r; r++)
+        entries.push_back(*r);
+      free(menu);
+    }
+    free(node);
+  }
+  for (REFERENCE *entry : entries)
+    if (!entry->filename) entry->filename = xstrdup(filename.c_str());
+  return to_reference_array(entries);
+}
+
+REFERENCE **info_indices_of_window(WINDOW *window) {
+  return info_indices_of_file_buffer(file_buffer_of_window(window));
+}
+
+// Index search.
+
+int index_entry_matches(const REFERENCE *entry, const char *string, size_t len) {
+  const char *label = entry->label;
+  if (!label || strncmp(label, string, len) != 0) return 0;
+  const char *rest = label + len;
+  if (!*rest) return 1;
+  if (rest[0] != ' ' || rest[1] != '<') return 0;
+  rest += 2;
+  while (isdigit(static_cast<unsigned char>(*rest)))
+    rest++;
+  return rest[0] == '>' && rest[1] == '\0';
+}
+
+int index_entry_exists(WINDOW *window, const char *string) {
+  if (!string) return 0;
+  REFERENCE **entries = index_of_window(window, false);
+  for (REFERENCE **r = entries; r && *r; r++) {
+    const char *label = or_empty((*r)->label);
+    if (strcmp(label, string) == 0 || string_in_line(string, label) >= 0) return 1;
+  }
+  return 0;
+}
+
+void do_info_index_search(WINDOW *window, int count, const char *search_string) {
+  free(index_search);
+  index_search = nullptr;
+  index_offset = -1;
+
+  if (!index_of_window(window, true)) {
+    info_error("%s", _("No indices found."));
+    return;
+  }
+  char *string;
+  if (search_string && *search_string) {
+    string = xstrdup(search_string);
+  } else {
+    REFERENCE **items = index_labels(index_index);
+    string = info_read_maybe_completing(window, _("Index entry: "), items);
+    info_free_references(items);
+    window = active_window;
+    if (!string) {
+      info_abort_key(active_window, count, 0);
+      return;
+    }
+    if (!*string) {
+      // Nothing typed: the index itself.
+      free(string);
+      NODE *node = info_get_node(initial_index_filename, initial_index_nodename, NODE_NAME_DEFAULT);
+      if (node) {
+        info_set_node_of_window(1, window, node);
+        window_clear_echo_area();
+      }
+      return;
+    }
+  }
+  if (mbslen(string) < static_cast<size_t>(min_search_length > 0 ? min_search_length : 0)) {
+    info_error("%s", _("Search string too short"));
+    free(string);
+    return;
+  }
+  index_partial = 0;
+  index_offset = -1;
+  index_search = string;
+  info_next_index_match(window, count, 0);
+}
+
+void info_next_index_match(WINDOW *window, int count, unsigned char) {
+  if (!index_search) {
+    info_error("%s", _("No previous index search string."));
+    return;
+  }
+  if (!index_index) {
+    info_error("%s", _("No index entries."));
+    return;
+  }
+  const int total = static_cast<int>(count_references(index_index));
+  const int dir = count < 0 ? -1 : 1;
+  const size_t len = strlen(index_search);
+  // The first entry of a scan in the direction of the search.
+  auto first = [&]() { return index_offset < 0 ? (dir > 0 ? 0 : total - 1) : index_offset + dir; };
+
+  int found = -1;
+  if (!index_partial) {
+    for (int i = first(); i >= 0 && i < total; i += dir) {
+      if (index_entry_matches(index_index[i], index_search, len)) {
+        found = i;
+        break;
+      }
+    }
+    if (found < 0) {
+      index_partial = 1;
+      index_offset = -1;
+    }
+  }
+  if (found < 0) {
+    bool after_shown = index_offset >= 0;
+    for (int i = first(); i >= 0 && i < total; i += dir) {
+      const REFERENCE *entry = index_index[i];
+      if (!index_entry_matches(entry, index_search, len) &&
+          string_in_line(index_search, or_empty(entry->label)) >= 0) {
+        found = i;
+        break;
+      }
+    }
+    if (found < 0) {
+      if (after_shown)
+        info_error(_("No more index entries containing `%s'."), index_search);
+      else
+        info_error(_("No index entries containing `%s'."), index_search);
+      index_offset = -1;
+      index_partial = 0;
+      return;
+    }
+  }
+  index_offset = found;
+  const REFERENCE *entry = index_index[found];
+
+  std::string label = index_partial && show_index_match
+                          ? highlighted_label(or_empty(entry->label), index_search)
+                          : std::string(or_empty(entry->label));
+  std::string message = substitute_strings(
+      replace_in_documentation(_("Found `%s' in %s. (`\\[next-index-match]' tries to find next.)"),
+                               0),
+      {label.c_str(), index_nodename_of_entry(found)});
+  window_message_in_echo_area("%s", message.c_str());
+
+  NODE *node = info_get_node(entry->filename, entry->nodename, NODE_NAME_DEFAULT);
+  if (!node) {
+    info_error(msg_cant_file_node, or_empty(entry->filename), or_empty(entry->nodename));
+    return;
+  }
+  info_set_node_of_window(1, window, node);
+  place_point_for_entry(window, entry);
+}
+
+void info_index_search(WINDOW *window, int count, unsigned char) {
+  do_info_index_search(window, count, nullptr);
+}
+
+// Index apropos.
+
+REFERENCE **apropos_in_all_indices(const char *search_string, int inform) {
+  NODE *dir_node = info_get_node("dir", "Top", NODE_NAME_DEFAULT);
+  if (!dir_node) return nullptr;
+  REFERENCE **dir_menu = info_menu_of_node(dir_node);
+  if (!dir_menu) {
+    free(dir_node);
+    return nullptr;
+  }
+  std::vector<REFERENCE *> all;
+  for (REFERENCE **r = dir_menu; *r; r++) {
+    REFERENCE *entry = *r;
+    bool supplied = false;
+    if (!entry->filename) {
+      entry->filename = xstrdup(dir_node->main_file ? dir_node->main_file : dir_node->filename);
+      supplied = true;
+    }
+    auto drop_supplied = [&]() {
+      if (!supplied) return;
+      free(entry->filename);
+      entry->filename = nullptr;
+    };
+    NODE *node = info_get_node(entry->filename, entry->nodename, NODE_NAME_VERBATIM);
+    if (!node && entry->label && entry->nodename && strcmp(entry->label, entry->nodename) == 0)
+      node = info_get_node(entry->label, "Top", NODE_NAME_DEFAULT);
+    if (!node) {
+      drop_supplied();
+      continue;
+    }
+    FILE_BUFFER *fb = info_find_file(node->main_file ? node->main_file : node->filename);
+    free(node);
+    bool scanned = false;
+    for (REFERENCE **e = dir_menu; fb && e < r && !scanned; e++)
+      scanned = (*e)->filename && fb->filename && strcmp((*e)->filename, fb->filename) == 0;
+    if (!fb || scanned) {
+      drop_supplied();
+      continue;
+    }
+    if (inform) message_in_echo_area(_("Scanning indices of `%s'..."), or_empty(fb->filename));
+    RecordedIndex saved = take_recorded_index();
+    REFERENCE **entries = info_indices_of_file_buffer(fb);
+    restore_recorded_index(saved);
+    if (inform) unmessage_in_echo_area();
+    for (REFERENCE **e = entries; e && *e; e++)
+      all.push_back(*e);
+    free(entries);
+  }
+  info_free_references(dir_menu);
+  free(dir_node);
+
+  std::vector<REFERENCE *> kept;
+  for (REFERENCE *entry : all) {
+    if (string_in_line(search_string, or_empty(entry->label)) >= 0)
+      kept.push_back(entry);
+    else
+      free_reference(entry);
+  }
+  return to_reference_array(kept);
+}
+
+void info_apropos(const char *string) {
+  REFERENCE **results = apropos_in_all_indices(string, 0);
+  if (!results) {
+    info_error(_("No available info files have `%s' in their indices."), string);
+    return;
+  }
+  for (REFERENCE **r = results; *r; r++)
+    printf("\"(%s)%s\" -- %s\n", or_empty((*r)->filename), or_empty((*r)->nodename),
+           or_empty((*r)->label));
+  fflush(stdout);
+  info_free_references(results);
+}
+
+void info_index_apropos(WINDOW *window, int count, unsigned char key) {
+  char *line = info_read_in_echo_area(window, _("Index apropos: "));
+  if (!line) {
+    info_abort_key(window, count, key);
+    return;
+  }
+  if (!*line) {
+    free(line);
+    return;
+  }
+  REFERENCE **results = apropos_in_all_indices(line, 1);
+  if (!results) {
+    info_error(_("No available info files have `%s' in their indices."), line);
+    free(line);
+    return;
+  }
+
+  initialize_message_buffer();
+  printf_to_message_buffer(_("\n* Menu: Nodes whose indices contain `%s':\n"), line);
+  for (REFERENCE **r = results; *r; r++) {
+    std::string item = "* ";
+    item += or_empty((*r)->label);
+    item += " [";
+    item += or_empty((*r)->filename);
+    item += "]: ";
+    // pad_to's rule: blanks up to column 40, or one blank past it.
+    item.append(item.size() < 40 ? 40 - item.size() : 1, ' ');
+    printf_to_message_buffer("%s(%s)%s.\n", item.c_str(), or_empty((*r)->filename),
+                             or_empty((*r)->nodename));
+  }
+  NODE *node = message_buffer_to_node();
+  add_gcable_pointer(node->contents);
+  name_internal_node(node, apropos_nodename);
+  node->flags &= ~NF_GENERATED;
+
+  set_remembered_pagetop_and_point(window);
+  WINDOW *target = window->next;
+  if (!target) {
+    WINDOW *active = active_window;
+    active_window = window;
+    target = window_make_window(node);
+    active_window = active;
+  }
+  if (!target) target = window;
+  target->flags |= WINDOW_TRUNCATED;
+  window_set_node_of_window(target, node);
+  remember_window_and_node(target, node);
+  active_window = target;
+
+  info_free_references(results);
+  free(line);
+  if (!info_error_was_printed) window_clear_echo_area();
+}
+
+// The virtual index.
+
+void format_reference(const REFERENCE *entry, const char *filename, TEXT_BUFFER *buf) {
+  const size_t start = buf->used;
+  text_buffer_printf(buf, "* %s: ", or_empty(entry->label));
+  if (buf->used - start < 41) text_buffer_fill(buf, ' ', 41 - (buf->used - start));
+  if (strcmp(or_empty(entry->filename), or_empty(filename)) != 0)
+    text_buffer_printf(buf, "(%s)", or_empty(entry->filename));
+  text_buffer_printf(buf, "%s. ", or_empty(entry->nodename));
+  if (buf->used - start < 62) {
+    text_buffer_fill(buf, ' ', 62 - (buf->used - start));
+  } else {
+    text_buffer_add_char(buf, '\n');
+    text_buffer_fill(buf, ' ', 62);
+  }
+  text_buffer_printf(buf, "(line %4d)\n", entry->line_number);
+}
+
+FILE_BUFFER *create_virtindex_file_buffer(const char *filename, char *contents, size_t size) {
+  FILE_BUFFER *fb = make_file_buffer();
+  fb->filename = xstrdup(filename);
+  fb->fullpath = xstrdup(filename);
+  fb->stat.st_size = 0;
+  fb->contents = contents;
+  fb->filesize = static_cast<int64_t>(size);
+  fb->flags = NF_GENERATED | NF_KEEP_TEXT;
+  build_tags_and_nodes(fb);
+  return fb;
+}
+
+NODE *create_virtindex_node(FILE_BUFFER *file_buffer) {
+  if (!file_buffer->tags || !file_buffer->tags[0]) return nullptr;
+  const TAG *tag = file_buffer->tags[0];
+  if (tag->nodestart < 0 || tag->nodestart >= file_buffer->filesize) return nullptr;
+  char *start = file_buffer->contents + tag->nodestart;
+  start += skip_node_separator(start);
+  NODE *node = static_cast<NODE *>(xzalloc(sizeof(NODE)));
+  node->filename = file_buffer->filename;
+  node->main_file = nullptr;
+  node->nodename = xstrdup(tag->nodename);
+  node->contents = start;
+  node->nodelen = file_buffer->filesize - (start - file_buffer->contents);
+  node->body_start = skip_line(start);
+  node->initial_point = 0;
+  node->flags = 0;
+  return node;
+}
+
+void info_virtual_index(WINDOW *window, int count, unsigned char key) {
+  REFERENCE **entries = index_of_window(window, true);
+  if (!entries) {
+    info_error("%s", _("No index"));
+    return;
+  }
+  REFERENCE **items = index_labels(entries);
+  char *line = info_read_maybe_completing(window, _("Index topic: "), items);
+  info_free_references(items);
+  if (!line) {
+    info_abort_key(window, count, key);
+    return;
+  }
+  if (mbslen(line) < static_cast<size_t>(min_search_length > 0 ? min_search_length : 0)) {
+    info_error("%s", _("Search string too short"));
+    free(line);
+    return;
+  }
+  // A command run during the read may have collected another index.
+  entries = index_index;
+  const char *filename = or_empty(initial_index_filename);
+
+  TEXT_BUFFER name;
+  text_buffer_init(&name);
+  text_buffer_printf(&name, _("Index for `%s'"), line);
+  TEXT_BUFFER text;
+  text_buffer_init(&text);
+  text_buffer_printf(&text,
+                     "\n\n%c\n%s %s,  %s %s,  %s Top\n\nInfo Virtual Index\n"
+                     "******************\n\nIndex entries that match `%s':\n\n* Menu:\n\n",
+                     '\x1f', "File:", filename, "Node:", name.base, "Up:", line);
+  text_buffer_free(&name);
+  bool any = false;
+  for (REFERENCE **r = entries; r && *r; r++) {
+    if (string_in_line(line, or_empty((*r)->label)) < 0) continue;
+    format_reference(*r, filename, &text);
+    any = true;
+  }
+  if (!any) {
+    text_buffer_free(&text);
+    info_error(_("No index entries containing `%s'."), line);
+    free(line);
+    return;
+  }
+  FILE_BUFFER *fb = create_virtindex_file_buffer(filename, text.base, text.used);
+  NODE *node = create_virtindex_node(fb);
+  if (!node) {
+    info_error(msg_cant_find_node, line);
+    free(line);
+    return;
+  }
+  info_set_node_of_window(1, window, node);
+  free(line);
+  if (!info_error_was_printed) window_clear_echo_area();
+}

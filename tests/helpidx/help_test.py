@@ -1,0 +1,89 @@
+"""The help window: its text with the default and the vi-like bindings and
+with a key of the user's own, in place of the node or in a window of its
+own, and closing it again."""
+
+import unittest
+
+from helpidxlib import IndexTest, wait_until
+
+DEFAULT_TOP = [
+    "Basic Info command keys",
+    "",
+    "l           Close this help window.",
+    "q           Quit Info altogether.",
+    "H           Invoke the Info tutorial.",
+    "",
+    "Up          Move up one line.",
+    "Down        Move down one line.",
+]
+
+
+class HelpWindow(IndexTest):
+    def open_help(self, *args, height=24):
+        t = self.start("-f", "alpha", *args, height=height)
+        t.wait_for("The alpha manual.")
+        t.send("h")
+        t.wait_for("Basic Info command keys")
+        return t
+
+    def test_default_keys_in_place_of_the_node(self):
+        t = self.open_help()
+        rows = self.rows(t)
+        self.assertEqual(DEFAULT_TOP, rows[:8])
+        self.assertTrue(rows[22].startswith("-----Info: *Info Help*, "), rows[22])
+        self.assertNotIn("The alpha manual.", t.screen())
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
+
+    def test_vi_like_keys(self):
+        t = self.open_help("--vi-keys")
+        rows = self.rows(t)
+        self.assertEqual(
+            ["Basic Info command keys", "",
+             "l           Close this help window.",
+             "q           Quit Info altogether.",
+             "ESC h       Invoke the Info tutorial.", "",
+             "k           Move up one line.",
+             "j           Move down one line."],
+            rows[:8])
+
+    def test_a_key_of_the_users_own(self):
+        src = self.sb.write("home/.bindcomp", "Q quit\n")
+        r = self.sb.run("bindcomp", src)
+        self.assertEqual(0, r.status, r)
+        t = self.open_help()
+        self.assertEqual("Q           Quit Info altogether.", self.rows(t)[3])
+
+    def test_tall_screen_gets_a_help_window_of_its_own(self):
+        t = self.open_help(height=40)
+        rows = self.rows(t)
+        # The node stays in the upper window; the help below says x closes it.
+        self.assertEqual("File: alpha.info,  Node: Top,  Next: Intro", rows[0])
+        top = rows.index("Basic Info command keys")
+        self.assertGreater(top, 10)
+        self.assertEqual("x           Close this help window.", rows[top + 2])
+        modelines = [r for r in rows if r.startswith("-----Info: ")]
+        self.assertEqual(2, len(modelines), rows)
+        self.assertTrue(modelines[1].startswith("-----Info: *Info Help*, "), modelines)
+
+    def test_closing_a_help_window_of_its_own(self):
+        t = self.open_help(height=40)
+        t.send("x")
+        wait_until(lambda: "Basic Info command keys" not in t.screen(), what="help closed")
+        rows = self.rows(t)
+        self.assertEqual(1, sum(1 for r in rows if r.startswith("-----Info: ")), rows)
+        self.assertEqual("File: alpha.info,  Node: Top,  Next: Intro", rows[0])
+
+    def test_closing_the_help_shown_in_place(self):
+        # The close key goes back to the node that the help replaced.
+        t = self.open_help()
+        t.send("l")
+        wait_until(lambda: "The alpha manual." in t.screen() or "is not available yet" in t.screen(),
+                   what="the node back")
+        if "`history-node' is not available yet" in t.screen():
+            self.skipTest("history-node is not built yet")
+        self.assertNotIn("Basic Info command keys", t.screen())
+
+
+if __name__ == "__main__":
+    unittest.main()

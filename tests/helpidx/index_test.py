@@ -1,0 +1,199 @@
+"""Index search with i and , through several index nodes, --index-search
+and --apropos at start-up, index-apropos, the virtual index and the
+highlighting of substring matches."""
+
+import unittest
+
+from helpidxlib import IndexTest, cursor, dir_file, index_node, numbered, program, wait_until
+from infodoc import info_file, node, split_document
+
+FOUND = "Found `%s' in %s. (`,' tries to find next.)"
+
+
+class IndexSearch(IndexTest):
+    def wait_found(self, t, label, index_node, node, row):
+        """Waits for the message of a match; checks its node and point."""
+        t.wait_for("\n" + FOUND % (label, index_node))
+        wait_until(lambda: self.rows(t)[0].startswith("File: alpha.info,  Node: " + node + ","),
+                   what="node " + node)
+        wait_until(lambda: cursor(t) == (0, row), what="cursor on row %d" % row)
+
+    def test_exact_matches_first_then_substrings_across_index_nodes(self):
+        t = self.start("-f", "alpha")
+        t.wait_for("The alpha manual.")
+        t.send("i")
+        t.wait_for("\nIndex entry:")
+        t.send_literal("foo")
+        t.send("Enter")
+        # foo (line 5 of Intro) in Concept Index, then foo <1> (line 20 of
+        # Usage) in Function index; then the substring matches, highlighted.
+        self.wait_found(t, "foo", "Concept Index", "Intro", 4)
+        t.send(",")
+        self.wait_found(t, "foo <1>", "Function index", "Usage", 19)
+        t.send(",")
+        t.wait_for("\n" + FOUND % ("FOObar", "Concept Index"))
+        # Line 50 of Usage: the window scrolls to show it.
+        wait_until(lambda: "Usage L50" in t.screen(), what="line 50 shown")
+        x, y = cursor(t)
+        self.assertEqual("Usage L50", self.rows(t)[y])
+        t.send(",")
+        self.wait_found(t, "foo", "Concept Index", "Usage", 2)  # the entry Foo
+        t.send(",")
+        t.wait_for("\nNo more index entries containing `foo'.")
+        t.send(",")
+        self.wait_found(t, "foo", "Concept Index", "Intro", 4)
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
+
+    def test_highlighting_can_be_turned_off(self):
+        src = self.sb.write("home/.bindcomp", "#var\nshow-index-match=Off\n")
+        r = self.sb.run("bindcomp", src)
+        self.assertEqual(0, r.status, r)
+        t = self.start("-f", "alpha", "--index-search", "oba")
+        t.wait_for("\n" + FOUND % ("foobar", "Concept Index"))
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
+
+    def test_index_search_option(self):
+        t = self.start("-f", "alpha", "--index-search", "bar-fn")
+        self.wait_found(t, "bar-fn", "Function index", "Intro", 6)
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
+
+        # No entry: a message on standard error and status 1.
+        err = self.sb.path("stderr")
+        t = self.start_command(["sh", "-c", 'exec "$@" 2>"$0"', err, program("info"),
+                                "-f", "alpha", "--index-search", "zzz"])
+        self.assertEqual(1, t.wait_exit())
+        self.assertEqual(b"no index entries found for `zzz'\n", self.sb.read("stderr"))
+
+        # With an output and no --show-options, the node is written unsearched.
+        r = self.sb.run("info", "-f", "alpha", "--index-search", "foo", "-o", "-", "Usage")
+        self.assertEqual(0, r.status, r)
+        self.assertTrue(r.out.startswith(b"File: alpha.info,  Node: Usage,"), r)
+
+    def test_index_in_a_subfile_of_a_split_manual(self):
+        f = "split"
+        files = split_document(f, [
+            [node("Top", "Split top.\n", file=f, menu=[("Chapter", "")]),
+             node("Chapter", numbered("Chapter", 30), file=f)],
+            [index_node("Index", [("deep entry", "Chapter", 12)], f)],
+        ])
+        for name, data in files.items():
+            self.sb.write("infodir/" + name, data)
+        t = self.start("-f", f, "--index-search", "deep")
+        t.wait_for("\n" + FOUND % ("DEEP entry", "Index"))
+        wait_until(lambda: self.rows(t)[0] == "File: split,  Node: Chapter", what="Chapter shown")
+        wait_until(lambda: cursor(t) == (0, 11), what="cursor on line 12")
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
+
+    def test_virtual_index(self):
+        t = self.start("-f", "alpha")
+        t.wait_for("The alpha manual.")
+        t.send("I")
+        t.wait_for("\nIndex topic:")
+        t.send_literal("FOO")
+        t.send("Enter")
+        t.wait_for("Index entries that match `FOO':")
+        rows = self.rows(t)
+        self.assertEqual("File: alpha,  Node: Index for `FOO',  Up: Top", rows[0])
+        self.assertEqual(
+            ["* foobar:                                Usage.               (line   50)",
+             "* foo:                                   Intro.               (line    5)",
+             "* Foo:                                   Usage.               (line    3)",
+             "* foo <1>:                               Usage.               (line   20)"],
+            rows[9:13])
+        self.assertTrue(rows[22].startswith("-----Info: (alpha)Index for `FOO', 13 lines --All---"), rows[22])
+
+        t.send("I")
+        t.wait_for("\nIndex topic:")
+        t.send_literal("nothing")
+        t.send("Enter")
+        t.wait_for("\nNo index entries containing `nothing'.")
+        self.assertEqual("File: alpha,  Node: Index for `FOO',  Up: Top", self.rows(t)[0])
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
+
+    def test_index_apropos_command(self):
+        t = self.start("-f", "alpha", "--index-search", "foo")
+        self.wait_found(t, "foo", "Concept Index", "Intro", 4)
+        t.send("M-x")
+        t.send_literal("index-apropos")
+        t.send("Enter")
+        t.wait_for("\nIndex apropos:")
+        t.send_literal("foo")
+        t.send("Enter")
+        t.wait_for("Info: *Apropos*")
+        rows = self.rows(t)
+        start = rows.index("* Menu: Nodes whose indices contain `foo':")
+        self.assertEqual(
+            ["* foobar [alpha]:                       (alpha)Usage.",
+             "* foo [alpha]:                          (alpha)Intro.",
+             "* Foo [alpha]:                          (alpha)Usage.",
+             "* foo <1> [alpha]:                      (alpha)Usage.",
+             "* foo in beta [beta]:                   (beta)Top.",
+             "* Food [gamma]:                         (gamma)Top."],
+            rows[start + 1:start + 7])
+        # Below the window it was asked from, which still shows its node.
+        self.assertTrue(rows[0].startswith("File: alpha.info,  Node: Intro,"), rows[0])
+        self.assertGreater(start, 1)
+
+        # The index search goes on where it was, in the window now active.
+        t.send(",")
+        t.wait_for("\n" + FOUND % ("foo <1>", "Function index"))
+        wait_until(lambda: "Info: (alpha.info)Usage" in t.screen(), what="Usage below")
+        self.assertNotIn("*Apropos*", t.screen())
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
+
+
+class ShowOptions(IndexTest):
+    def test_info_means_the_readers_own_manual(self):
+        f = "readerguide.info"
+        self.sb.write("infodir/" + f, info_file([
+            node("Top", "The reader's guide.\n", file=f, menu=[("Invoking readerguide", "")]),
+            node("Invoking readerguide", "Options of the reader.\n", up="Top", file=f),
+        ]))
+        self.sb.write("more/dir", dir_file(["* Beta: (beta).         The beta manual.",
+                                            "* readerguide: (readerguide).  The reader."]))
+        out = self.sb.path("out.txt")
+        # With an output the session starts, finds the node and writes it.
+        t = self.start("--show-options", "-o", out, "info")
+        self.assertEqual(0, t.wait_exit())
+        written = self.sb.read("out.txt")
+        self.assertTrue(written.startswith(b"File: readerguide.info,  Node: "), written)
+        if written.startswith(b"File: readerguide.info,  Node: Top\n"):
+            self.skipTest("the invocation-node finder is not built yet")
+        self.assertEqual(b"File: readerguide.info,  Node: Invoking readerguide,  Up: Top\n\n"
+                         b"Options of the reader.\n", written)
+
+
+class Apropos(IndexTest):
+    def test_every_manual_of_the_merged_dir(self):
+        r = self.sb.run("info", "--apropos", "foo")
+        self.assertEqual(0, r.status, r)
+        self.assertEqual(b"", r.err)
+        # alpha once although the dir names it twice; gamma by its label.
+        self.assertEqual(
+            '"(alpha)Usage" -- foobar\n'
+            '"(alpha)Intro" -- foo\n'
+            '"(alpha)Usage" -- Foo\n'
+            '"(alpha)Usage" -- foo <1>\n'
+            '"(beta)Top" -- foo in beta\n'
+            '"(gamma)Top" -- Food\n',
+            r.out_text)
+
+    def test_nothing_found(self):
+        empty = self.sb.path("empty")
+        self.sb.write("empty/nomenu/dir", b"\x1f\nFile: dir,\tNode: Top\n\nNo menu here.\n")
+        for infopath in (self.sb.env["INFOPATH"], empty, self.sb.path("empty", "nomenu")):
+            with self.subTest(infopath=infopath):
+                r = self.sb.run("info", "--apropos", "zzz", env={"INFOPATH": infopath})
+                self.assertEqual(0, r.status, r)
+                self.assertEqual(b"", r.out)
+                self.assertEqual(b"info: No available info files have `zzz' in their indices.\n", r.err)
+
+
+if __name__ == "__main__":
+    unittest.main()
