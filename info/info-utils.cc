@@ -96,7 +96,8 @@ REFERENCE **info_references_internal(const char *opener, const SEARCH_BINDING *b
                               menu ? NODE_NAME_DEFAULT : NODE_NAME_MULTILINE);
       ref->filename = copy_or_null(info_parsed_filename);
       ref->nodename = copy_or_null(info_parsed_nodename);
-      ref->line_number = info_parsed_line_number;
+      // A parse of no text keeps the line number of the one before it.
+      ref->line_number = target < end && text[target] ? info_parsed_line_number : 0;
     }
     add_reference(&refs, &count, &slots, ref);
   }

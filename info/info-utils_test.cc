@@ -66,6 +66,7 @@ TEST(Menu, Items) {
       {"Node: x\n\n* Foo:: no marker\n", "<null>"},
       {"Node: x\n\n* Menu:", "<null>"},
       {"Node: x\n* Menu:\n* Far: (file)\n", "Far|file|-|0"},
+      {"Node: x\n* Menu:\n* Line: T. (line 5)\n* Last:\n", "Line|-|T|5;Last|-|-|0"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(c.items, menu_of(c.text)) << c.text;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unordered_map>
 
 #include "display.h"
 #include "filesys.h"
@@ -63,10 +64,11 @@ volatile sig_atomic_t man_child_pid = 0;
 volatile sig_atomic_t man_child_reaped = 0;
 volatile sig_atomic_t man_child_status = 0;
 
-// Capacity of the pseudo-file's text. The text grows by doubling, so that
-// appending a page seldom moves it; a text that moves is retired, since
-// nodes handed out may still point into it.
-int64_t manpage_text_capacity = 0;
+// Capacity of each pseudo-file's text (names that differ in case make
+// pseudo-files of their own). The text grows by doubling, so that appending
+// a page seldom moves it; a text that moves is retired, since nodes handed
+// out may still point into it.
+std::unordered_map<const FILE_BUFFER *, int64_t> manpage_text_capacity;
 
 int64_t now_ms() {
   struct timespec ts;
@@ -271,14 +273,15 @@ void append_page(FILE_BUFFER *fb, const std::string &text) {
   int64_t len = old_len + static_cast<int64_t>(text.size());
   char *old_text = fb->contents;
   bool moved = false;
-  if (!old_text || len + 1 > manpage_text_capacity) {
-    int64_t capacity = manpage_text_capacity > 0 ? manpage_text_capacity : 4096;
+  int64_t &held = manpage_text_capacity[fb];
+  if (!old_text || len + 1 > held) {
+    int64_t capacity = held > 0 ? held : 4096;
     while (capacity < len + 1)
       capacity *= 2;
     char *grown = static_cast<char *>(xmalloc(static_cast<size_t>(capacity)));
     if (old_text) memcpy(grown, old_text, static_cast<size_t>(old_len));
     fb->contents = grown;
-    manpage_text_capacity = capacity;
+    held = capacity;
     moved = old_text != nullptr;
   }
   memcpy(fb->contents + old_len, text.data(), text.size());
@@ -323,7 +326,7 @@ FILE_BUFFER *create_manpage_file_buffer() {
   fb->contents = nullptr;
   fb->filesize = 0;
   fb->flags = NF_MANPAGE | NF_KEEP_TEXT | NF_GENERATED;
-  manpage_text_capacity = 0;
+  manpage_text_capacity[fb] = 0;
   return fb;
 }
 

@@ -351,6 +351,38 @@ TEST_F(ManProgram, PagesAsNodesOfThePseudoFile) {
   free(ok);
 }
 
+// The body the script writes for a page named big...
+std::string big_page(const std::string &name) {
+  std::string text;
+  for (int i = 0; i < 400; i++)
+    text += "line " + std::to_string(i) + " of " + name + ", long enough\n";
+  return text;
+}
+
+TEST_F(ManProgram, PseudoFilesOfTwoSpellingsGrowApart) {
+  // "*manpages*" asked for in another case is a pseudo-file of its own: the
+  // room of one text says nothing about the other's.
+  FILE_BUFFER *lower = create_manpage_file_buffer();
+  NODE *ok = get_manpage_node(lower, "ok");
+  ASSERT_TRUE(ok);
+  FILE_BUFFER *upper = create_manpage_file_buffer();
+  NODE *big = get_manpage_node(upper, "big-a");
+  ASSERT_TRUE(big);
+  NODE *grown = get_manpage_node(lower, "big-b");
+  ASSERT_TRUE(grown);
+  EXPECT_EQ("File: *manpages*,  Node: big-b,  Up: (dir)\n\n" + big_page("big-b"), text_of(grown));
+  EXPECT_EQ("File: *manpages*,  Node: big-a,  Up: (dir)\n\n" + big_page("big-a"), text_of(big));
+  NODE *again = manpage_node_of_file_buffer(lower, "ok");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(
+      "File: *manpages*,  Node: ok,  Up: (dir)\n\nNAME\n  ok - a page\n\nSEE ALSO\n  cat(1)\n\n\n",
+      text_of(again));
+  for (NODE *n : {ok, big, grown, again}) {
+    free(n->nodename);
+    free(n);
+  }
+}
+
 TEST_F(ManProgram, HeldNodesSurviveTheTextMoving) {
   setup_screen(80, 24);
   NODE *first = make_manpage_node("big0");

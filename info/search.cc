@@ -220,16 +220,18 @@ int64_t skip_node_characters_bounded(const char *text, int64_t len, int mode) {
   int64_t i = 0;
   for (; i < len && text[i]; i++) {
     char c = text[i];
-    if (paren && level > 0) {
-      if (c == '(')
+    if (paren) {
+      // Every "(" adds a level and every ")" takes one away, also below 0
+      // after a stray ")": only a level above 0 keeps the name going.
+      if (c == '(') {
         level++;
-      else if (c == ')')
+        continue;
+      }
+      if (c == ')') {
         level--;
-      continue;
-    }
-    if (paren && c == '(') {
-      level++;
-      continue;
+        continue;
+      }
+      if (level > 0) continue;
     }
     if (c == '\t' || c == ',' || c == '\x7f') break;
     if (c == '\n' && mode != NODE_NAME_MULTILINE) break;

@@ -64,6 +64,7 @@ TEST(NodeCharacters, EndsByMode) {
       {"(foo) bar", NODE_NAME_DEFAULT, "(foo)"},
       {"(a, b\tc)d, e", NODE_NAME_DEFAULT, "(a, b\tc)d"},
       {"(a(b)c)d", NODE_NAME_DEFAULT, "(a(b)c)d"},
+      {"(a)b)c(d, e)f", NODE_NAME_DEFAULT, "(a)b)c(d"},
       {"(unclosed, more", NODE_NAME_DEFAULT, "(unclosed, more"},
       {"a) b", NODE_NAME_DEFAULT, "a) b"},
       {"all, of\tit. here", NODE_NAME_VERBATIM, "all, of\tit. here"},

@@ -42,6 +42,9 @@ std::string end_use_bytes;    // keypad off, end-use string
 std::string begin_use_bytes;  // keypad on, begin-use string
 std::string last_row_bytes;   // cursor to column 0 of the last row, clear to its end
 std::string first_row_bytes;  // cursor to column 0 of row 0
+int strings_height = -1;      // the screen height last_row_bytes was made for
+// The sun-cmd terminal needs a second after its begin-use or end-use string.
+bool begin_use_waits = false, end_use_waits = false;
 std::string *collecting = nullptr;
 
 int collect(int c) {
@@ -65,6 +68,10 @@ void prepare_signal_strings() {
   sigprocmask(SIG_BLOCK, &block, &old);
   end_use_bytes = padded(term_keypad_off, 1) + padded(term_end_use, 1);
   begin_use_bytes = padded(term_keypad_on, 1) + padded(term_begin_use, 1);
+  bool sun_cmd = term_name && strcmp(term_name, "sun-cmd") == 0;
+  begin_use_waits = sun_cmd && term_begin_use && *term_begin_use;
+  end_use_waits = sun_cmd && term_end_use && *term_end_use;
+  strings_height = screenheight;
   last_row_bytes.clear();
   first_row_bytes.clear();
   if (term_goto) {
@@ -96,12 +103,14 @@ bool unprep_in_handler() {
   struct termios now;
   if (tcgetattr(STDIN_FILENO, &now) == 0) tcsetattr(STDIN_FILENO, TCSANOW, &original_termios);
   write_all(STDOUT_FILENO, end_use_bytes);
+  if (end_use_waits) sleep(1);
   terminal_prepared_p = 0;
   return true;
 }
 
 void prep_in_handler() {
   write_all(STDOUT_FILENO, begin_use_bytes);
+  if (begin_use_waits) sleep(1);
   terminal_prepared_p = 1;
   // The settings in force now (the shell's, after a stop) are the ones to
   // restore next time.
@@ -184,9 +193,12 @@ int info_signal_pending_work() {
     while (read(wakeup[0], drain, sizeof drain) > 0) {
     }
   }
-  if (!rebuild_pending) return 0;
+  // The screen height can change outside a signal (the command that sets
+  // it): the last row the handler clears follows it.
+  if (screenheight != strings_height) prepare_signal_strings();
+  // Work that arrives before the screen image exists waits for it.
+  if (!rebuild_pending || !windows || !the_display) return 0;
   rebuild_pending = 0;
-  if (!windows || !the_display) return 0;
   reset_info_window_sizes();
   return 1;
 }

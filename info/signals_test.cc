@@ -19,6 +19,31 @@ void previous_usr1(int) {
   prepared_when_seen = terminal_prepared_p;
 }
 
+int quit_seen = 0;
+void previous_quit(int) {
+  quit_seen++;
+}
+
+// What the handler writes to standard output while sig is raised.
+std::string written_while_raising(int sig) {
+  fflush(stdout);
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  int saved = dup(1);
+  dup2(fds[1], 1);
+  raise(sig);
+  dup2(saved, 1);
+  close(saved);
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0)
+    out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  return out;
+}
+
 bool wakeup_readable() {
   struct pollfd p = {info_signal_wakeup_fd(), POLLIN, 0};
   return poll(&p, 1, 0) == 1;
@@ -38,12 +63,15 @@ class Signals : public ::testing::Test {
     prev.sa_handler = previous_usr1;
     sigemptyset(&prev.sa_mask);
     sigaction(SIGUSR1, &prev, nullptr);
+    prev.sa_handler = previous_quit;
+    sigaction(SIGQUIT, &prev, nullptr);
     signal(SIGWINCH, SIG_DFL);
     start_reader();
     window_set_node_of_window(windows, &node);
     remember_window_and_node(windows, &node);
     initialize_info_signal_handler();
     usr1_seen = 0;
+    quit_seen = 0;
   }
   void TearDown() override {
     terminal_prepared_p = 0;
@@ -79,6 +107,32 @@ TEST_F(Signals, PreviousActionRunsWithTheTerminalHandedBackThenTheScreenIsRebuil
   raise(SIGUSR1);
   EXPECT_EQ(2, usr1_seen);
   EXPECT_EQ(1, info_signal_pending_work());
+}
+
+TEST_F(Signals, StopAndQuitClearTheLastRowOfTheScreenHeightInForce) {
+  const char *saved_goto = term_goto, *saved_clreol = term_clreol;
+  term_goto = "\033[%i%p1%d;%p2%dH";
+  term_clreol = "\033[K";
+  // The height changes without a signal, as the command that sets it does;
+  // the main flow's next wait for a key takes it up.
+  screenheight = 10;
+  EXPECT_EQ(0, info_signal_pending_work());
+  terminal_prepared_p = 1;
+  EXPECT_EQ(0u, written_while_raising(SIGQUIT).find("\033[10;1H\033[K"));
+  EXPECT_EQ(1, quit_seen);
+  EXPECT_EQ(1, info_signal_pending_work());
+  term_goto = saved_goto;
+  term_clreol = saved_clreol;
+}
+
+TEST_F(Signals, WorkArrivingBeforeTheScreenImageWaitsForIt) {
+  free_display(the_display);
+  the_display = nullptr;
+  raise(SIGUSR1);
+  EXPECT_EQ(0, info_signal_pending_work());
+  display_initialize_display(80, 24);
+  EXPECT_EQ(1, info_signal_pending_work());
+  EXPECT_EQ(0, info_signal_pending_work());
 }
 
 TEST_F(Signals, ResizeBelowRoomForEveryWindowDropsTheirHistories) {

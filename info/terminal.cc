@@ -61,12 +61,14 @@ namespace {
 // storage is only valid until the next description is read, and copying
 // needs no fixed-size area. Copies of an earlier description are never
 // freed, since callers may still hold them (key strings bound in key maps).
-// True once a description was read, so that "co" and "li" can be asked.
+// True when the last initialisation found a description, so that its
+// strings and its "co" and "li" can be asked.
 bool have_description = false;
 // True when the last prepare could read the settings of standard input.
 bool settings_saved = false;
 
 const char *get_string(const char *id) {
+  if (!have_description) return nullptr;
   char *s = tgetstr(const_cast<char *>(id), nullptr);
   if (!s) return nullptr;
   return xstrdup(s);
@@ -150,15 +152,18 @@ void terminal_initialize_terminal(const char *terminal_name) {
   terminal_has_visible_bell_p = 0;
 
   use_env(false);
-  if (tgetent(nullptr, term_name) < 0) {
+  int found = tgetent(nullptr, term_name);
+  if (found < 0) {
     terminal_is_dumb_p = 1;
     screenwidth = 80;
     screenheight = 24;
     return;
   }
-  have_description = true;
+  // An unknown type yields no strings; the library would still answer with
+  // those of the description it read before.
+  have_description = found > 0;
 
-  char *pc = tgetstr(const_cast<char *>("pc"), nullptr);
+  const char *pc = get_string("pc");
   PC = pc ? *pc : '\0';
   struct termios tty;
   ospeed = tcgetattr(fileno(stdout), &tty) == 0 ? static_cast<short>(cfgetospeed(&tty))

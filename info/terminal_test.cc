@@ -129,10 +129,14 @@ TEST(Terminal, DumbAndUnknownTerminals) {
   EXPECT_TRUE(terminal_is_dumb_p);
   EXPECT_EQ(nullptr, term_goto);
 
+  // Also after a known type: none of its strings linger.
+  initialize("xterm");
   initialize("no-such-terminal-type");
   EXPECT_STREQ("no-such-terminal-type", term_name);
   EXPECT_TRUE(terminal_is_dumb_p);
   EXPECT_FALSE(terminal_can_scroll);
+  EXPECT_EQ(nullptr, term_goto);
+  EXPECT_EQ(nullptr, term_ku);
 
   set_env("TERM", "xterm");
   initialize(nullptr);

@@ -163,9 +163,12 @@ void window_new_screen_size(int width, int height) {
     if (!w->next) h += remainder;
     heights.push_back(h);
   }
+  // A shrinking screen is checked even when the share is 0: the negative
+  // remainder alone can take the last window below 2 lines (or below 0).
+  // The first window's height is the one before the shares.
   const int64_t avail = height - (n + echo);
   bool retile = false;
-  if (share < 0 && windows->height != 0 && n > 1)
+  if ((share < 0 || remainder < 0) && windows->height != 0 && n > 1)
     for (int64_t h : heights)
       if (h < 2 || h > avail) retile = true;
   if (retile)

@@ -218,6 +218,8 @@ TEST(Windows, NewScreenSize) {
       {"shared shrink", {11, 10}, 80, 12, {5, 4}},
       {"shared growth, the remainder to the last", {11, 10}, 80, 27, {12, 12}},
       {"a window that would vanish re-tiles", {19, 2}, 80, 20, {8, 9}},
+      // A share of 0: the remainder alone would leave the last window no lines.
+      {"a negative remainder re-tiles too", {20, 2, 2}, 80, 26, {7, 7, 8}},
       {"width only", {11, 10}, 40, 24, {11, 10}},
   };
   for (const Case &c : cases) {
@@ -285,6 +287,80 @@ TEST(Windows, TinyScreenHidesAndRestores) {
   window_new_screen_size(200, 24);
   EXPECT_EQ(50u, windows->line_count);
   EXPECT_LT(windows->pagetop, 50);
+}
+
+// Random sequences of splits, deletions, height changes, tiling, resizes,
+// wrap switches and scrolling: the chain always tiles the rows above the
+// echo area, the screen shows what the image says, and the cursor lands in
+// the active window.
+TEST(Windows, AnySequenceOfOperationsKeepsTheLayoutSound) {
+  std::string text;
+  for (int i = 0; i < 300; i++)
+    text +=
+        std::string(static_cast<size_t>(i % 7 * 20), static_cast<char>('a' + i % 26)) + "\t\x01x\n";
+  NODE n = make_node(text);
+  unsigned state = 1;
+  auto random = [&](unsigned below) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % below);
+  };
+  for (int run = 0; run < 150; run++) {
+    setup_screen(20 + random(100), 5 + random(60));
+    window_set_node_of_window(windows, &n);
+    for (int step = 0; step < 40; step++) {
+      std::vector<WINDOW *> all = chain();
+      WINDOW *w = all[static_cast<size_t>(random(static_cast<unsigned>(all.size())))];
+      switch (random(8)) {
+        case 0:
+          active_window = w;
+          window_make_window(nullptr);
+          break;
+        case 1:
+          active_window = w;
+          window_delete_window(w);
+          break;
+        case 2:
+          window_change_window_height(w, random(21) - 10);
+          break;
+        case 3:
+          window_tile_windows(random(2));
+          break;
+        case 4: {
+          // Small steps too: a shrink by fewer rows than there are windows.
+          int cols = random(120),
+              rows = random(2) ? random(70) : static_cast<int>(the_screen->height) + random(7) - 4;
+          fake.reset(cols, rows);
+          window_new_screen_size(cols, rows);
+          display_initialize_display(cols, rows);
+          break;
+        }
+        case 5:
+          window_toggle_wrap(w);
+          break;
+        case 6:
+          w->point = random(static_cast<unsigned>(text.size()));
+          window_adjust_pagetop(w);
+          break;
+        case 7:
+          w->pagetop = random(400);
+          w->flags |= WINDOW_NEEDS_UPDATE;
+          break;
+      }
+      SCOPED_TRACE("run " + std::to_string(run) + " step " + std::to_string(step));
+      if (windows->height) {
+        expect_tiled();
+        if (HasFailure()) return;
+      }
+      display_update_display(windows);
+      for (int r = 0; r < fake.rows; r++)
+        ASSERT_EQ(the_display[r]->text, fake.raw[static_cast<size_t>(r)]) << "row " << r;
+      display_cursor_at_point(active_window);
+      if (active_window->height && active_window->first_row < the_screen->height) {
+        ASSERT_GE(static_cast<uint64_t>(fake.cy), active_window->first_row);
+        ASSERT_LT(static_cast<uint64_t>(fake.cy), active_window->first_row + active_window->height);
+      }
+    }
+  }
 }
 
 TEST(Lines, LineStartsAndLogicalLines) {
