@@ -100,7 +100,9 @@ int env_number(const char *name) {
   if (!s || !*s) return 0;
   char *end;
   long v = strtol(s, &end, 10);
-  if (end == s || *end != '\0' || v < 1 || v > INT_MAX) return 0;
+  // A terminal reports at most 65535 rows or columns; a larger value is no
+  // size, and would only make the screen image exhaust memory.
+  if (end == s || *end != '\0' || v < 1 || v > 65535) return 0;
   return static_cast<int>(v);
 }
 

@@ -159,6 +159,7 @@ TEST(Terminal, ScreenSizeFallbacks) {
       {"xterm", "abc", "0", 80, 24},                   // not numbers: the description
       {"no-such-terminal-type", "abc", "-3", 80, 24},  // nothing at all
       {"no-such-terminal-type", "132", nullptr, 132, 24},
+      {"xterm", "65535", "2000000000", 65535, 24},  // no terminal has that many rows
   };
   for (const Case &c : cases) {
     set_env("COLUMNS", c.columns);
