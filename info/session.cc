@@ -832,23 +832,24 @@ REFERENCE *choose_menu_item(REFERENCE **menu, const char *name) {
   return nullptr;
 }
 
-// The first menu argument of the run: the file and manual-page fallbacks
-// apply to it only.
-std::string first_menu_arg;
-bool first_menu_arg_set = false;
+// Set once a call has taken the first menu argument of the run: the first
+// item of the first call that has any. The file and manual-page fallbacks
+// apply to that argument only, not to a later item of the same text.
+bool first_menu_arg_taken = false;
 
 }  // namespace
 
 NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
   if (err_node) *err_node = nullptr;
+  const char *first_arg = nullptr;
+  if (!first_menu_arg_taken && menus && *menus) {
+    first_arg = *menus;
+    first_menu_arg_taken = true;
+  }
   for (; menus && *menus; menus++) {
+    const bool first = *menus == first_arg;
     const char *arg = *menus;
     if (*arg == ' ') arg++;
-    if (!first_menu_arg_set) {
-      first_menu_arg = arg;
-      first_menu_arg_set = true;
-    }
-    bool first = first_menu_arg == arg;
     NODE *next = nullptr;
     REFERENCE **menu = info_menu_of_node(node);
     if (!menu) {
@@ -1668,8 +1669,12 @@ int climb_and_go_next(WINDOW *window) {
       up = first_visit(seen, window->node);
     }
     if (!up) {
-      if (iw && back_to >= 0 && back_to < iw->nodes_index)
+      if (iw && back_to >= 0 && back_to < iw->nodes_index) {
         undo_climb(window, iw, first_added, back_to);
+        // The climb moved the footnotes on with every node passed; they
+        // follow the node shown again.
+        if (auto_footnotes_p) info_get_or_remove_footnotes(window);
+      }
       info_error("%s", msg_no_more_nodes());
       return 1;
     }
@@ -2556,6 +2561,11 @@ void info_visit_menu(WINDOW *window, int, unsigned char) {
     }
     active_window = made;
     info_select_reference(made, *item);
+    // When the item could not be followed the new window goes on showing
+    // the menu's node: its history holds it, so that the node and its text
+    // live as long as the window shows them, whatever becomes of the
+    // window the menu came from.
+    if (made->node == node) remember_window_and_node(made, node);
   }
   info_free_references(menu);
 }
@@ -3217,7 +3227,8 @@ void incremental_search(WINDOW *window, int count, unsigned char) {
           pop_isearch(window, &isearch_string_index, &dir, &failing);
         isearch_string[isearch_string_index] = '\0';
         show_isearch_prompt(dir, isearch_string, failing);
-        last_failing = failing;
+        // The turn ends here: the previous turn's failing flag stays, so a
+        // byte that fails again at once rings no second bell.
         continue;
       } else {
         // Any other key ends the search and then runs as a command.

@@ -73,6 +73,8 @@ TEST_F(FollowMenus, FirstArgumentMayNameAFile) {
   EXPECT_EQ("Top", follow({"sub/other"}));
   EXPECT_EQ(tmp.path("sub") + ":" + tmp.dir(), infopath);
   EXPECT_EQ("No menu item `other' in node `(fm.info)Top'.\n", follow({"other"}));
+  // Not even a later item of the same text as that first argument.
+  EXPECT_EQ("No menu item `sub/other' in node `(fm.info)Top'.\n", follow({"sub/other"}));
 }
 
 TEST_F(FollowMenus, ChoosesExactThenCaseThenPrefix) {
