@@ -180,6 +180,8 @@ TEST_F(SearchTest, ReferenceLabels) {
       {"alpha beta gamma", static_cast<int64_t>(text.find("alpha"))},
       {"", 0},
       {"nothing here", -1},
+      // Cut back to nothing: the empty label, found at the body's start.
+      {" nothing", node.body_start},
   };
   for (const Case &c : cases)
     EXPECT_EQ(c.expected, info_target_search_node(&node, c.label, 0, 0)) << c.label;

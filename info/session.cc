@@ -2789,8 +2789,10 @@ int64_t info_target_search_node(NODE *node, const char *label, int64_t start, in
     int64_t offset = info_search_in_node(target.c_str(), node, start, nullptr, 1, 0, regexp);
     if (offset != -1) return offset;
     // Try the label without its last word: "alpha, beta", "alpha,", "alpha".
+    // A cut at the very start leaves the empty label, found where the
+    // search starts.
     size_t cut = target.find_last_of(" \t,");
-    if (cut == std::string::npos || cut == 0) return -1;
+    if (cut == std::string::npos) return -1;
     target.resize(cut);
   }
 }
