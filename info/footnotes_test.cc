@@ -186,6 +186,27 @@ TEST_F(Footnotes, AutomaticFootnotesFollowNodesAndWindows) {
   EXPECT_EQ(heading("Marked"), text_of(fw->node).substr(0, heading("Marked").size()));
 }
 
+TEST_F(Footnotes, AClimbTakenBackShowsTheFootnotesOfTheNodeItLeft) {
+  // Leaf has footnotes and no Next; its parents have neither, and the
+  // climb runs out at the directory, back to Leaf.
+  start({node_text("Top", "Top.\n\n* Menu:\n\n* Chap::\n", ",  Up: (dir)"),
+         node_text("Chap", "Chapter.\n\n* Menu:\n\n* Leaf::\n", ",  Up: Top"),
+         node_text("Leaf", "Leaf (1).\n---------- Footnotes ----------\n(1) The note.",
+                   ",  Up: Chap")});
+  auto_footnotes_p = 1;
+  show(windows, "Leaf");
+  ASSERT_NE(nullptr, find_footnotes_window());
+  WINDOW *leaf = windows;
+  info_error_was_printed = 0;
+  EXPECT_EQ(1, forward_move_node_structure(leaf, 0));
+  EXPECT_EQ("No more nodes within this document.", echo_row());
+  EXPECT_EQ("Leaf", name_of(leaf));
+  WINDOW *fw = find_footnotes_window();
+  ASSERT_NE(nullptr, fw);
+  EXPECT_EQ(heading("Leaf") + "(1) The note.\n", text_of(fw->node));
+  consistency_check_info_windows();
+}
+
 TEST_F(Footnotes, MovingIntoTheEchoAreaLeavesThemAlone) {
   // The echo area shows the line being read, not a node whose footnotes
   // could be shown or removed.

@@ -378,8 +378,6 @@ const char *const info_internal_help_text[] = {
 
 namespace {
 
-const char kHelpRule[] = "---------------------\n";
-
 void add_to_message_buffer(const char *text) {
   text_buffer_add_string(&message_buffer, text, strlen(text));
 }
@@ -449,15 +447,13 @@ void create_internal_info_help_node(int help_is_only_window_p) {
   for (const char *const *text = info_internal_help_text; *text; text++)
     add_to_message_buffer(replace_in_documentation(_(*text), help_is_only_window_p));
 
-  add_to_message_buffer(kHelpRule);
+  add_to_message_buffer(_("---------------------\n"));
   add_to_message_buffer(_("The current search path is:\n"));
   printf_to_message_buffer("%s\n", infopath ? infopath : "");
-  add_to_message_buffer(kHelpRule);
-  add_to_message_buffer("\n");
+  add_to_message_buffer(_("---------------------\n\n"));
   add_to_message_buffer(_("Commands available in Info windows:\n\n"));
   dump_map_to_message_buffer("", info_keymap);
-  add_to_message_buffer(kHelpRule);
-  add_to_message_buffer("\n");
+  add_to_message_buffer(_("---------------------\n\n"));
   add_to_message_buffer(_("Commands available in the echo area:\n\n"));
   dump_map_to_message_buffer("", echo_area_keymap);
 
@@ -466,8 +462,7 @@ void create_internal_info_help_node(int help_is_only_window_p) {
   for (COMMAND *command = function_doc_array; command->handler; command++) {
     if (command->handler == info_do_lowercase_version || has_keys(command)) continue;
     if (!listed) {
-      add_to_message_buffer(kHelpRule);
-      add_to_message_buffer("\n");
+      add_to_message_buffer(_("---------------------\n\n"));
       if (!execute_keys.empty())
         printf_to_message_buffer(_("The following commands can only be invoked via %s:\n\n"),
                                  execute_keys.c_str());

@@ -12,6 +12,7 @@
 
 #include "doc.h"
 #include "filesys.h"
+#include "gc.h"
 #include "info-utils.h"
 #include "info.h"
 #include "nodes.h"
@@ -20,6 +21,7 @@
 #include "testfiles.h"
 #include "variables.h"
 #include "window.h"
+#include "xalloc.h"
 
 namespace {
 
@@ -871,6 +873,35 @@ TEST_F(References, VisitMenuOpensWindowsUntilNoneFits) {
   EXPECT_GT(windows_made, 2);
   EXPECT_LT(windows_made, 13);
   EXPECT_EQ("One", name());
+}
+
+TEST_F(Nav, VisitMenuWindowThatCannotLeaveTheMenuHoldsIt) {
+  // A generated listing whose only item leads nowhere, as an index entry of
+  // a damaged manual may.
+  char *text = xstrdup("Listing\n\n* Menu:\n\n* Gone: (no-such-manual)Nowhere.\n");
+  NODE *listing = static_cast<NODE *>(xzalloc(sizeof(NODE)));
+  listing->contents = text;
+  listing->nodelen = static_cast<int64_t>(strlen(text));
+  name_internal_node(listing, const_cast<char *>("*Listing*"));
+  info_set_node_of_window(1, active_window, listing);
+  add_gcable_pointer(text);
+  WINDOW *first = active_window;
+  run(info_visit_menu);
+  WINDOW *made = active_window;
+  ASSERT_NE(first, made);
+  ASSERT_EQ(listing, made->node);
+  INFO_WINDOW *iw = get_info_window_of_window(made);
+  ASSERT_NE(nullptr, iw);
+  EXPECT_EQ(listing, iw->nodes[iw->current]);
+  // The window the menu came from goes, and the next registration of a
+  // text frees what no history holds: not the text the new window shows.
+  info_delete_window_internal(first);
+  add_gcable_pointer(xstrdup("another listing"));
+  bool kept = false;
+  for (int i = 0; i < gcable_pointers_index; i++)
+    kept = kept || gcable_pointers[i] == text;
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(listing, made->node);
 }
 
 }  // namespace

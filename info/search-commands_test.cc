@@ -180,6 +180,8 @@ TEST_F(SearchTest, ReferenceLabels) {
       {"alpha beta gamma", static_cast<int64_t>(text.find("alpha"))},
       {"", 0},
       {"nothing here", -1},
+      // Cut back to nothing: the empty label, found at the body's start.
+      {" nothing", node.body_start},
   };
   for (const Case &c : cases)
     EXPECT_EQ(c.expected, info_target_search_node(&node, c.label, 0, 0)) << c.label;
@@ -672,6 +674,13 @@ TEST_F(Isearch, HowItEnds) {
   EXPECT_EQ(0, isearch("foqy"));
   EXPECT_EQ(nth("foo") + 2, windows->point);
   EXPECT_EQ(2, fake.bells) << "one as it fails, one for the C-g";
+  // A byte that fails again right after the C-g: the search was failing at
+  // the turn before, so no bell.
+  show("Top");
+  type_when_shown({{"Failing I-search: foqy", "\a"}, {"I-search: fo", "q\r"}});
+  EXPECT_EQ(0, isearch("foqy"));
+  EXPECT_EQ(nth("foo") + 2, windows->point);
+  EXPECT_EQ(2, fake.bells);
   show("Top");
   type_when_shown({{"Failing I-search: foq", "\a"}, {"I-search: fo", "\a"}});
   EXPECT_EQ('\a', isearch("foq"));

@@ -1683,8 +1683,12 @@ int climb_and_go_next(WINDOW *window) {
       up = first_visit(seen, window->node);
     }
     if (!up) {
-      if (iw && back_to >= 0 && back_to < iw->nodes_index)
+      if (iw && back_to >= 0 && back_to < iw->nodes_index) {
         undo_climb(window, iw, first_added, back_to);
+        // The climb moved the footnotes on with every node passed; they
+        // follow the node shown again.
+        if (auto_footnotes_p) info_get_or_remove_footnotes(window);
+      }
       info_error("%s", msg_no_more_nodes());
       return 1;
     }
@@ -2571,6 +2575,11 @@ void info_visit_menu(WINDOW *window, int, unsigned char) {
     }
     active_window = made;
     info_select_reference(made, *item);
+    // When the item could not be followed the new window goes on showing
+    // the menu's node: its history holds it, so that the node and its text
+    // live as long as the window shows them, whatever becomes of the
+    // window the menu came from.
+    if (made->node == node) remember_window_and_node(made, node);
   }
   info_free_references(menu);
 }
@@ -2794,8 +2803,10 @@ int64_t info_target_search_node(NODE *node, const char *label, int64_t start, in
     int64_t offset = info_search_in_node(target.c_str(), node, start, nullptr, 1, 0, regexp);
     if (offset != -1) return offset;
     // Try the label without its last word: "alpha, beta", "alpha,", "alpha".
+    // A cut at the very start leaves the empty label, found where the
+    // search starts.
     size_t cut = target.find_last_of(" \t,");
-    if (cut == std::string::npos || cut == 0) return -1;
+    if (cut == std::string::npos) return -1;
     target.resize(cut);
   }
 }
@@ -3232,7 +3243,8 @@ void incremental_search(WINDOW *window, int count, unsigned char) {
           pop_isearch(window, &isearch_string_index, &dir, &failing);
         isearch_string[isearch_string_index] = '\0';
         show_isearch_prompt(dir, isearch_string, failing);
-        last_failing = failing;
+        // The turn ends here: the previous turn's failing flag stays, so a
+        // byte that fails again at once rings no second bell.
         continue;
       } else {
         // Any other key ends the search and then runs as a command.
