@@ -44,9 +44,31 @@ int64_t node_end_after(FILE_BUFFER *fb, int64_t from) {
   return sep < 0 ? fb->filesize : sep;
 }
 
+// The insertions of the merge in progress, in order, each at an offset of
+// the text as the earlier ones left it.
+struct Insertion {
+  int64_t offset;
+  int64_t len;
+};
+std::vector<Insertion> merge_insertions;
+
 void insert_at(FILE_BUFFER *fb, int64_t offset, const char *text, int64_t len) {
   SEARCH_BINDING at{fb->contents, offset, offset, 0};
   insert_text_into_fb_at_binding(fb, &at, text, len);
+  merge_insertions.push_back(Insertion{offset, len});
+}
+
+// The positions of a tag table were counted in the text before the merge;
+// each one moves by what was inserted at or before it, so that the nodes
+// after the menu are found where they are now.
+void shift_tags_past_insertions(FILE_BUFFER *fb) {
+  if (!(fb->flags & NF_TAG_TABLE) || (fb->flags & NF_INDIRECT) || !fb->tags) return;
+  for (TAG **tag = fb->tags; *tag; tag++) {
+    int64_t pos = (*tag)->nodestart;
+    for (const Insertion &ins : merge_insertions)
+      if (pos >= ins.offset) pos += ins.len;
+    (*tag)->nodestart = pos;
+  }
 }
 
 }  // namespace
@@ -118,6 +140,7 @@ void maybe_build_dir_node(const char *dirname) {
   new_dir_file_p(&fb->stat);
 
   int files_read = 0;
+  merge_insertions.clear();
   uint32_t idx = 0;
   while (char *element = extract_colon_unit(infopath, &idx)) {
     for (const char *name : dirs_to_add) {
@@ -145,6 +168,10 @@ void maybe_build_dir_node(const char *dirname) {
     }
     free(element);
   }
-  if (files_read > 0) build_tags_and_nodes(fb);
+  if (files_read > 0) {
+    build_tags_and_nodes(fb);
+    shift_tags_past_insertions(fb);
+  }
+  merge_insertions.clear();
   fb->flags |= NF_KEEP_TEXT;
 }

@@ -154,6 +154,46 @@ TEST_F(MergeTest, EveryDirAndLocaldirOnceInPathOrder) {
   EXPECT_EQ(size, fb->filesize);
 }
 
+// A dir file with a tag table: the merge moves every node after the menu by
+// what it inserted, and the table's positions must follow, or those nodes
+// would be looked for where they no longer are.
+TEST_F(MergeTest, TagTablePositionsFollowTheInsertedEntries) {
+  std::string top = std::string(kTop) + "The top.\n\n* Menu:\n\n* A: (a).\n";
+  std::string other = kOther;
+  std::string text = "Preamble.\n" + top + other;
+  size_t top_at = text.find('\x1f');
+  size_t other_at = text.find('\x1f', top_at + 1);
+  size_t spot_at = text.find("The top.");
+  text += "\x1f\nTag Table:\nNode: Top\x7f" + std::to_string(top_at) + "\nRef: Spot\x7f" +
+          std::to_string(spot_at) + "\nNode: Other\x7f" + std::to_string(other_at) +
+          "\n\x1f\nEnd Tag Table\n";
+  first = write("a/dir", text);
+  std::string many;
+  for (int i = 0; i < 60; i++)
+    many += "* Entry" + std::to_string(i) + ": (e" + std::to_string(i) + ").  A manual.\n";
+  write("b/localdir", "Many.\n* Menu:\n" + many);
+
+  strict_node_location_p = 1;
+  std::string merged_top = merge(path("a") + ":" + path("b"));
+  EXPECT_NE(std::string::npos, merged_top.find("* Entry59: (e59)."));
+  ASSERT_TRUE(fb);
+  struct Case {
+    const char *name;
+    const char *body;
+  } cases[] = {{"Other", "other\n"}, {"Spot", "The top."}, {"Top", "The top."}};
+  for (const Case &c : cases) {
+    NODE *node = info_get_node_of_file_buffer(c.name, fb);
+    ASSERT_TRUE(node) << c.name;
+    EXPECT_EQ(0u, node->flags & NF_RELOCATED) << c.name;
+    std::string from_point(node->contents + node->initial_point +
+                               (c.name == std::string("Spot") ? 0 : node->body_start),
+                           strlen(c.body));
+    EXPECT_EQ(c.body, from_point) << c.name;
+    free(node);
+  }
+  strict_node_location_p = 0;
+}
+
 TEST_F(MergeTest, NodesHandedOutBeforeTheMergeStayValid) {
   zap_infopath();
   info_add_path(path("a").c_str(), PATH_AT_END);
