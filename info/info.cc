@@ -565,6 +565,15 @@ int index_search_or_options_session(NODE *node, char **args) {
   return status;
 }
 
+// Flushes what was printed on standard output; a failed write there (a full
+// disk, a closed pipe) is reported and gives status 1 instead of success.
+int finish_standard_output() {
+  errno = 0;
+  if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
+  info_error("%s: %s", _("standard output"), strerror(errno ? errno : EIO));
+  return 1;
+}
+
 // Writes pipes off without dying of SIGPIPE; a handler (unlike SIG_IGN) is
 // not inherited by the decompressors and print commands we start.
 void on_sigpipe(int) {}
@@ -622,8 +631,7 @@ void on_sigpipe(int) {}
         "Email bug reports to bugs@quillmark.example.org,\n"
         "general questions and discussion to help@quillmark.example.org.\n"
         "Quillmark home page: https://quillmark.example.org/"));
-  fflush(stdout);
-  exit(0);
+  exit(finish_standard_output());
 }
 
 int info_main(int argc, char **argv) {
@@ -642,7 +650,7 @@ int info_main(int argc, char **argv) {
   }
   if (print_version_p) {
     print_version();
-    return fflush(stdout) == 0 ? 0 : 1;
+    return finish_standard_output();
   }
   if (print_help_p) info_short_help();
 
@@ -667,7 +675,7 @@ int info_main(int argc, char **argv) {
     free(initial);
     if (print_where_p) {
       printf("%s\n", user_filename ? user_filename : "unknown?!");
-      return fflush(stdout) == 0 ? 0 : 1;
+      return finish_standard_output();
     }
     if (user_output_filename)
       return dump_nodes_to_file(user_filename, user_nodenames, user_output_filename, dump_subnodes);
@@ -690,7 +698,7 @@ int info_main(int argc, char **argv) {
       where = node->filename;
     if (!where) return 1;
     printf("%s\n", where);
-    return fflush(stdout) == 0 ? 0 : 1;
+    return finish_standard_output();
   }
   if (user_output_filename && !goto_invocation_p) {
     if (err_node) {

@@ -2,6 +2,7 @@
 any node is written."""
 
 import os
+import subprocess
 import unittest
 
 from harness import SandboxTest, program
@@ -70,6 +71,18 @@ class HelpAndVersion(SandboxTest):
         self.assertEqual("", lines[1])
         self.assertNotIn("Usage", r.out_text)
 
+    def test_output_that_cannot_be_written_is_a_failure(self):
+        # What these print is all they do: when standard output cannot take
+        # it, the status says so and a message names the stream.
+        f = self.sb.write("w.info", info_file([node("Top", "t"), node("Sub", "s")]))
+        for args in (["--help"], ["--version"], ["-w", "-f", f], ["-w", "-f", f, "-n", "Top", "-n", "Sub"]):
+            with open("/dev/full", "wb") as full:
+                proc = subprocess.run(
+                    [program("info")] + args, stdout=full, stderr=subprocess.PIPE, env=self.sb.env, cwd=self.sb.dir
+                )
+            self.assertEqual(1, proc.returncode, args)
+            self.assertEqual(b"info: standard output: No space left on device\n", proc.stderr, args)
+
     def test_bad_options(self):
         for args, diag in (
             (["--bogus"], "unrecognized option '--bogus'"),
@@ -123,8 +136,6 @@ class StartupErrors(SandboxTest):
     def test_messages_name_info_whatever_it_is_called(self):
         link = self.sb.path("reader")
         os.symlink(program("info"), link)
-        import subprocess
-
         proc = subprocess.run([link, "-f", "nowhere"], capture_output=True, env=self.sb.env, cwd=self.sb.dir)
         self.assertEqual(1, proc.returncode)
         self.assertEqual(b"info: nowhere: No such file or directory\n", proc.stderr)
