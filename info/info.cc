@@ -568,9 +568,13 @@ int index_search_or_options_session(NODE *node, char **args) {
 // Flushes what was printed on standard output; a failed write there (a full
 // disk, a closed pipe) is reported and gives status 1 instead of success.
 int finish_standard_output() {
+  // A write that failed before (through a flush of the printer's own) left
+  // its error number behind; a failure of this flush brings a new one.
+  int earlier = ferror(stdout) ? errno : 0;
   errno = 0;
   if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
-  info_error("%s: %s", _("standard output"), strerror(errno ? errno : EIO));
+  int error = errno ? errno : earlier ? earlier : EIO;
+  info_error("%s: %s", _("standard output"), strerror(error));
   return 1;
 }
 
@@ -658,7 +662,7 @@ int info_main(int argc, char **argv) {
   if (user_filename) add_file_directory_to_path(user_filename);
   if (apropos_p) {
     info_apropos(apropos_search_string);
-    return 0;
+    return finish_standard_output();
   }
 
   const char *first_node = user_nodenames_index > 0 ? user_nodenames[0] : nullptr;

@@ -2,6 +2,7 @@
 and --apropos at start-up, index-apropos, the virtual index and the
 highlighting of substring matches."""
 
+import subprocess
 import unittest
 
 from helpidxlib import IndexTest, cursor, dir_file, index_node, numbered, program, wait_until
@@ -183,6 +184,12 @@ class Apropos(IndexTest):
             '"(beta)Top" -- foo in beta\n'
             '"(gamma)Top" -- Food\n',
             r.out_text)
+
+    def test_results_that_cannot_be_written(self):
+        with open("/dev/full", "wb") as full:
+            proc = subprocess.run([program("info"), "--apropos", "foo"], stdout=full, stderr=subprocess.PIPE,
+                                  env=self.sb.env, cwd=self.sb.dir)
+        self.assertEqual((1, b"info: standard output: No space left on device\n"), (proc.returncode, proc.stderr))
 
     def test_nothing_found(self):
         empty = self.sb.path("empty")
