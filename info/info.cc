@@ -314,7 +314,7 @@ int dump_node_to_stream(const char *filename, const char *nodename, FILE *stream
 
 int dump_node_to_file(NODE *node, const char *output_filename, int dump_subnodes) {
   FILE *f = open_output(output_filename);
-  if (!f) return 0;
+  if (!f) return 1;  // a script must not take a missing output for success
   initialize_dumping();
   const char *file = node->main_file ? node->main_file : node->filename;
   {
@@ -327,7 +327,7 @@ int dump_node_to_file(NODE *node, const char *output_filename, int dump_subnodes
 int dump_nodes_to_file(const char *filename, char **nodenames, const char *output_filename,
                        int dump_subnodes) {
   FILE *f = open_output(output_filename);
-  if (!f) return 0;
+  if (!f) return 1;  // a script must not take a missing output for success
   initialize_dumping();
   {
     TrustLoadedFiles trusted;

@@ -89,7 +89,7 @@ class WriteOut(SandboxTest):
 
     def test_output_that_cannot_be_created(self):
         r = self.sb.run("info", "-f", self.file, "-o", self.sb.path("no", "such", "dir"))
-        self.assertEqual(0, r.status, r)
+        self.assertEqual(1, r.status, r)
         self.assertEqual(
             "info: Could not create output file `%s'.\n" % self.sb.path("no", "such", "dir"), r.err_text
         )
