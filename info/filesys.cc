@@ -367,7 +367,20 @@ int compressed_filename_p(const char *name) {
   return filesys_decompressor_for_file(name) ? 1 : 0;
 }
 
-char *filesys_read_compressed(const char *path, int64_t *filesize) {
+namespace {
+
+// What a read of a decompressor's output saw besides the text: whether any
+// CR or NUL occurs, so that the passes looking for CR LF pairs and embedded
+// tags are skipped over a text that has none.
+struct PieceScan {
+  bool cr = false;
+  bool nul = false;
+};
+
+// Reads the decompressor's output for path into a NUL-terminated buffer.
+// Each piece is checked for CR and NUL right after it is read, while it is
+// still in the cache and the decompressor is still at work on the next one.
+char *read_decompressor_output(const char *path, int64_t *filesize, PieceScan *scan) {
   filesys_error_number = 0;
   *filesize = 0;
   const char *decompressor = filesys_decompressor_for_file(path);
@@ -382,23 +395,33 @@ char *filesys_read_compressed(const char *path, int64_t *filesize) {
     filesys_error_number = errno ? errno : ENOMEM;
     return nullptr;
   }
-  const int64_t kChunk = 65536;
-  int64_t size = 2 * kChunk, used = 0;
-  char *text = static_cast<char *>(xmalloc(size));
+  int fd = fileno(pipe);
+  // A larger pipe lets the decompressor run ahead in large pieces instead of
+  // waiting for every 64 KiB to be taken; where it cannot grow, the default
+  // pipe only means more, smaller reads.
+  (void)fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+  // Large reads into a buffer that doubles: few calls, and the text is
+  // copied once, from the pipe into its place.
+  const int64_t kMinRead = 64 * 1024;
+  int64_t size = 128 * 1024, used = 0;
+  char *text = static_cast<char *>(xmalloc(static_cast<size_t>(size)));
   for (;;) {
-    if (used + kChunk >= size) {
+    if (size - used < kMinRead) {
       size *= 2;
-      text = static_cast<char *>(xrealloc(text, size));
+      text = static_cast<char *>(xrealloc(text, static_cast<size_t>(size)));
     }
-    int64_t n = read_fully(fileno(pipe), text + used, kChunk);
+    ssize_t n = read(fd, text + used, static_cast<size_t>(size - used));
     if (n < 0) {
+      if (errno == EINTR) continue;
       filesys_error_number = errno;
       pclose(pipe);
       free(text);
       return nullptr;
     }
+    if (n == 0) break;  // the output ended
+    if (!scan->cr && memchr(text + used, '\r', static_cast<size_t>(n))) scan->cr = true;
+    if (!scan->nul && memchr(text + used, '\0', static_cast<size_t>(n))) scan->nul = true;
     used += n;
-    if (n < kChunk) break;  // the output ended
   }
   int status = pclose(pipe);
   if (status == -1) {
@@ -417,6 +440,13 @@ char *filesys_read_compressed(const char *path, int64_t *filesize) {
   return terminate_text(text, used);
 }
 
+}  // namespace
+
+char *filesys_read_compressed(const char *path, int64_t *filesize) {
+  PieceScan scan;
+  return read_decompressor_output(path, filesize, &scan);
+}
+
 char *filesys_read_info_file(const char *path, int64_t *filesize, const struct stat *finfo,
                              int *is_compressed) {
   filesys_error_number = 0;
@@ -428,9 +458,12 @@ char *filesys_read_info_file(const char *path, int64_t *filesize, const struct s
   }
   char *text;
   int64_t len;
+  // An uncompressed text is checked for CR and NUL by the passes themselves.
+  PieceScan scan{true, true};
   if (compressed_filename_p(path)) {
     *is_compressed = 1;
-    text = filesys_read_compressed(path, &len);
+    scan = PieceScan{};
+    text = read_decompressor_output(path, &len, &scan);
     if (!text) return nullptr;
   } else {
     *is_compressed = 0;
@@ -461,8 +494,8 @@ char *filesys_read_info_file(const char *path, int64_t *filesize, const struct s
     }
     close(fd);
   }
-  len = convert_eols(text, len);
-  tags_expand(&text, &len);
+  if (scan.cr) len = convert_eols(text, len);
+  if (scan.nul) tags_expand(&text, &len);
   *filesize = len;
   return terminate_text(text, len);
 }

@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -342,6 +343,62 @@ TEST(Read, FailingDecompressorGivesNoText) {
   EXPECT_EQ(0, len);
   EXPECT_EQ(0, filesys_error_number);
   free(empty);
+}
+
+TEST(Read, LargeCompressedTextReadsAsItsPlainCopy) {
+  if (!have_program("gzip")) GTEST_SKIP() << "no gzip";
+  // Several megabytes come out of the pipe in many pieces; a CR LF pair or an
+  // embedded tag in any one piece, the first or the last, must still be seen.
+  std::string lines;
+  for (int i = 0; lines.size() < (3u << 20); i++)
+    lines += "line " + std::to_string(i) + " of a long text that fills many pipe buffers\n";
+  static const char image[] = "\0\b[image alt=\"pic\"\0\b]";
+  const std::string tag(image, sizeof image - 1);
+  struct Case {
+    const char *what;
+    std::vector<std::pair<double, std::string>> inserts;  // (where, what) by fraction
+  } cases[] = {
+      {"neither", {}},
+      {"CR LF at the start", {{0.0, "\r\n"}}},
+      {"CR LF only at the end", {{1.0, "last\r\n"}}},
+      {"a lone CR in the middle", {{0.5, "\r"}}},
+      {"a tag only at the end", {{1.0, tag}}},
+      {"a tag far in, CR LF at the start", {{0.0, "\r\n"}, {0.9, tag}}},
+      {"a NUL that starts no tag", {{0.7, std::string("a\0b", 3)}}},
+  };
+  TempDir t;
+  for (const Case &c : cases) {
+    std::string text = lines;
+    // Inserted from the end backwards, so that earlier positions stay put.
+    for (auto it = c.inserts.rbegin(); it != c.inserts.rend(); ++it) {
+      size_t at = static_cast<size_t>(it->first * static_cast<double>(lines.size()));
+      text.insert(at, it->second);
+    }
+    std::string plain = t.write("big.info", text);
+    run("gzip -c '" + plain + "' > '" + plain + ".gz'");
+    std::string zipped = plain + ".gz";
+    struct stat pst, zst;
+    ASSERT_EQ(0, stat(plain.c_str(), &pst));
+    ASSERT_EQ(0, stat(zipped.c_str(), &zst));
+    int64_t plen = -1, zlen = -1;
+    int compressed = 0;
+    char *want = filesys_read_info_file(plain.c_str(), &plen, &pst, &compressed);
+    char *got = filesys_read_info_file(zipped.c_str(), &zlen, &zst, &compressed);
+    ASSERT_NE(nullptr, want) << c.what;
+    ASSERT_NE(nullptr, got) << c.what;
+    EXPECT_EQ(1, compressed) << c.what;
+    // Megabytes of text make no readable message: where they part is enough.
+    std::string expected(want, plen), out(got, zlen);
+    size_t differs = std::mismatch(expected.begin(), expected.end(), out.begin(), out.end()).first -
+                     expected.begin();
+    EXPECT_EQ(expected.size(), differs) << c.what << ": texts part at " << differs;
+    EXPECT_EQ(expected.size(), out.size()) << c.what;
+    EXPECT_EQ('\0', got[zlen]) << c.what;
+    EXPECT_EQ(std::string::npos, out.find("\r\n")) << c.what;
+    EXPECT_EQ(std::string::npos, out.find("\b[")) << c.what;
+    free(want);
+    free(got);
+  }
 }
 
 void on_alarm(int) {}

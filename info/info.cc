@@ -115,7 +115,8 @@ void vinfo_error(const char *format, va_list ap) {
     // One write per report: a run that writes thousands of nodes reports each.
     TEXT_BUFFER line;
     text_buffer_init(&line);
-    text_buffer_printf(&line, "%s: ", program_name);
+    text_buffer_add_string(&line, program_name, strlen(program_name));
+    text_buffer_add_string(&line, ": ", 2);
     text_buffer_vprintf(&line, format, ap);
     text_buffer_add_char(&line, '\n');
     write_report(line.base, line.used);
