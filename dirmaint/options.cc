@@ -193,7 +193,9 @@ int munge_old_style_debian_options(int argc, char **argv, int *new_argc, char **
     const char *section = argv[i + 2];
     bool ordinary = section[0] == '-';
     if (!ordinary) {
-      int fd = open(section, O_RDONLY | O_CLOEXEC);
+      // Only whether it opens matters: a FIFO or a device must not keep
+      // the program waiting here.
+      int fd = open(section, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
       if (fd >= 0) {
         close(fd);
         ordinary = true;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "closeout.h"
 #include "i18n.h"
 #include "key.h"
 #include "replace-file.h"
@@ -111,6 +112,7 @@ void output_abort(Output &out) {
 int main(int argc, char **argv) {
   xalloc_init("bindcomp");
   i18n_init();
+  close_stdout_at_exit();
 
   int opt;
   while ((opt = getopt_long(argc, argv, "o:", long_options, nullptr)) != -1) {

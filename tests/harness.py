@@ -24,7 +24,7 @@ def program(name):
 class Result:
     def __init__(self, proc):
         self.status = proc.returncode
-        self.out = proc.stdout
+        self.out = proc.stdout if proc.stdout is not None else b""
         self.err = proc.stderr
 
     @property
@@ -86,8 +86,10 @@ class Sandbox:
         with open(self.path(name), "rb") as f:
             return f.read()
 
-    def run(self, prog, *args, input=None, env=None, cwd=None, timeout=60):
-        """Runs a built program with the sandbox's environment."""
+    def run(self, prog, *args, input=None, env=None, cwd=None, timeout=60, stdout=subprocess.PIPE):
+        """Runs a built program with the sandbox's environment; stdout may
+        name an open file (or subprocess.DEVNULL) to write to instead of a
+        pipe."""
         e = dict(self.env)
         if env:
             for k, v in env.items():
@@ -98,7 +100,7 @@ class Sandbox:
         proc = subprocess.run(
             [program(prog)] + [str(a) for a in args],
             input=input if input is not None else b"",
-            stdout=subprocess.PIPE,
+            stdout=stdout,
             stderr=subprocess.PIPE,
             env=e,
             cwd=cwd or self.dir,

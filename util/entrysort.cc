@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "closeout.h"
 #include "i18n.h"
 #include "sortkey.h"
 #include "writeindex.h"
@@ -275,6 +276,7 @@ void sort_in_core(const char *file, size_t size, const char *output) {
 int entrysort_main(int argc, char **argv) {
   xalloc_init("entrysort");
   i18n_init();
+  close_stdout_at_exit();
   init_keyfields();
   decode_command(argc, argv);
 

@@ -111,6 +111,20 @@ class CommandLine(SandboxTest):
                 self.assertEqual(lines[1:], ["Try --help for more information."])
                 self.assertEqual(os.listdir(self.sb.home), [])
 
+    @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full")
+    def test_help_or_version_that_cannot_be_written_fails(self):
+        for args in (["--help"], ["--version"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                r = self.sb.run("bindcomp", *args, stdout=full)
+                self.assertEqual(r.status, 1, r)
+                self.assertEqual(r.err_text, "bindcomp: write error: No space left on device\n")
+        # Compiling prints nothing, so a full standard output is no failure.
+        src = self.sb.write("src", "q quit\n")
+        with open("/dev/full", "wb") as full:
+            r = self.sb.run("bindcomp", "-o", "out", src, stdout=full)
+        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual(self.sb.read("out"), HEAD + b"i\x04\x00\x00q\x00\x45" + TAIL)
+
     def test_home_unset(self):
         src = self.sb.write("src", "q quit\n")
         for args in ([], [src], ["-o", "out"]):

@@ -1,9 +1,12 @@
 """dirmaint's command line: help and version, option errors and their
 statuses, the arguments, and option parsing conventions."""
 
+import os
+import subprocess
 import unittest
 
 from dirfixtures import DirmaintTest, dir_text, doc_text, lay
+from harness import program
 
 HINT = "\tTry `dirmaint --help' for a complete list of options.\n"
 
@@ -112,6 +115,38 @@ class CommandLine(DirmaintTest):
             r.out_text,
         )
 
+    @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full")
+    def test_lost_standard_output_is_a_failure(self):
+        # What dirmaint prints is its answer; when it cannot be written the
+        # run has failed, whatever it would have exited with.
+        cases = [
+            (["--help"], "No space left on device"),
+            (["--version"], "No space left on device"),
+            (["--test", "doc.info", "dir"], "No space left on device"),
+            (["--debug", "--test", "doc.info", "dir"], "No space left on device"),
+        ]
+        for args, reason in cases:
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                r = self.dm(*args, stdout=full)
+                self.assertEqual(1, r.status, r)
+                self.assertEqual("dirmaint: write error: %s\n" % reason, r.err_text)
+        self.assertEqual(self.start, self.read("dir"))
+
+        # Closed from the start, standard output is missed only when there
+        # was something to write to it.
+        def closed_stdout(*args):
+            return subprocess.run(
+                ["sh", "-c", 'exec "$0" "$@" >&-', program("dirmaint")] + list(args),
+                stderr=subprocess.PIPE,
+                env=self.sb.env,
+                cwd=self.sb.dir,
+            )
+
+        proc = closed_stdout("--version")
+        self.assertEqual((1, b"dirmaint: write error: Bad file descriptor\n"), (proc.returncode, proc.stderr))
+        proc = closed_stdout("doc.info", "dir")
+        self.assertEqual((0, b""), (proc.returncode, proc.stderr))
+        self.assertIn("* X: (x).", self.read("dir"))
 
 if __name__ == "__main__":
     unittest.main()

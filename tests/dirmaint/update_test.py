@@ -1,6 +1,7 @@
 """dirmaint end to end: placing entries in sections, new sections, deletion
 and round trips, on dir files and documents that the tests write."""
 
+import os
 import unittest
 
 from dirfixtures import TEMPLATE, DirmaintTest, dir_text, doc_text, lay
@@ -161,6 +162,16 @@ class Insertion(DirmaintTest):
         self.assertIn("excess command line argument `dir'", r.err_text)
         self.assertIn("debug: reading dir file doc.info\n", r.out_text)
         self.assertEqual(start, self.read("dir"))
+
+        # Also when it is a FIFO that nobody writes to: testing whether it
+        # opens does not wait for a writer.
+        os.mkfifo(self.sb.path("Fifo"))
+        r = self.dm("-i", "doc.info", "-d", "dir", "--section", "^tex", "Fifo", timeout=10)
+        self.assertEqual((0, "dirmaint: excess command line argument `Fifo'\n"), (r.status, r.err_text), r)
+        self.assertEqual(
+            dir_text(("^tex", [x]), ("Text tools", [ALPHA]), ("Texinfo", [GAMMA]), ("Other", [ZED])),
+            self.read("dir"),
+        )
 
     def test_entries_from_the_command_line(self):
         bare = "This is doc.info, with no directory entry.\n"

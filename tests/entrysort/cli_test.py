@@ -38,6 +38,20 @@ class CommandLineTest(SandboxTest):
         self.assertEqual("", lines[1])
         self.assertTrue(lines[2], r)
 
+    @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full")
+    def test_help_or_version_that_cannot_be_written_fails(self):
+        for args in (["--help"], ["--version"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                r = self.sb.run("entrysort", *args, stdout=full)
+                self.assertEqual(1, r.status, r)
+                self.assertEqual("entrysort: write error: No space left on device\n", r.err_text)
+        # Sorting prints nothing, so a full standard output is no failure.
+        self.sb.write("a.cp", ENTRY_A)
+        with open("/dev/full", "wb") as full:
+            r = self.sb.run("entrysort", "a.cp", stdout=full)
+        self.assertEqual((0, b""), (r.status, r.err))
+        self.assertEqual(b"\\entry {a}{1}\n", self.sb.read("a.cps"))
+
     def test_bad_command_lines_print_usage_on_standard_error(self):
         self.sb.write("a.cp", ENTRY_A)
         cases = [
