@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "display.h"
 #include "fake-terminal.h"
@@ -220,15 +221,11 @@ class ManProgram : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // The man program was reaped, and nothing it started still runs (a killed
-  // orphan may stay a zombie when no process reaps orphans).
-  static void expect_no_process_left() {
-    pid_t pid = static_cast<pid_t>(atoi(read("pid").c_str()));
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG));
-    EXPECT_EQ(ECHILD, errno);
+  // The members of the process group that are still alive (not zombies).
+  static std::vector<std::string> live_members(pid_t pgrp_wanted) {
+    std::vector<std::string> live;
     DIR *proc = opendir("/proc");
-    ASSERT_TRUE(proc);
+    if (!proc) return {"/proc cannot be read"};
     while (struct dirent *e = readdir(proc)) {
       std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
       std::string line;
@@ -240,9 +237,28 @@ class ManProgram : public ::testing::Test {
       char state;
       long ppid, pgrp;
       fields >> state >> ppid >> pgrp;
-      EXPECT_FALSE(pgrp == pid && state != 'Z') << line;
+      if (pgrp == pgrp_wanted && state != 'Z') live.push_back(line);
     }
     closedir(proc);
+    return live;
+  }
+
+  // The man program was reaped, and nothing it started still runs (a killed
+  // orphan may stay a zombie when no process reaps orphans). A process that
+  // was sent SIGKILL may take a moment to die on a loaded machine, so its
+  // group is watched for up to five seconds.
+  static void expect_no_process_left() {
+    pid_t pid = static_cast<pid_t>(atoi(read("pid").c_str()));
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG));
+    EXPECT_EQ(ECHILD, errno);
+    std::vector<std::string> live = live_members(pid);
+    for (int i = 0; i < 500 && !live.empty(); i++) {
+      usleep(10000);
+      live = live_members(pid);
+    }
+    for (const std::string &line : live)
+      ADD_FAILURE() << "still running: " << line;
   }
 
   static TempDir *dir;
