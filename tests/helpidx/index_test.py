@@ -147,6 +147,29 @@ class IndexSearch(IndexTest):
         t.send("q")
         self.assertEqual(0, t.wait_exit())
 
+    def test_index_apropos_lists_each_manual_once(self):
+        # The dir names alpha twice; the manual shown may have been loaded
+        # under the name the dir uses or under another one.
+        for start_name in ("alpha", "alpha.info"):
+            with self.subTest(start_name=start_name):
+                t = self.start("-f", start_name)
+                t.wait_for("The alpha manual.")
+                t.send("M-x")
+                t.send_literal("index-apropos")
+                t.send("Enter")
+                t.wait_for("\nIndex apropos:")
+                t.send_literal("foo")
+                t.send("Enter")
+                t.wait_for("Info: *Apropos*")
+                rows = self.rows(t)
+                start = rows.index("* Menu: Nodes whose indices contain `foo':")
+                menu = [row.split(":")[0] for row in rows[start + 1:] if row.startswith("* ")]
+                self.assertEqual(
+                    ["* foobar [%s]" % start_name, "* foo [%s]" % start_name, "* Foo [%s]" % start_name,
+                     "* foo <1> [%s]" % start_name, "* foo in beta [beta]", "* Food [gamma]"],
+                    menu)
+                t.kill()
+
 
 class ShowOptions(IndexTest):
     def test_info_means_the_readers_own_manual(self):
