@@ -115,18 +115,23 @@ class IndexSearch(IndexTest):
         t.send("q")
         self.assertEqual(0, t.wait_exit())
 
-    def test_index_apropos_command(self):
-        t = self.start("-f", "alpha", "--index-search", "foo")
-        self.wait_found(t, "foo", "Concept Index", "Intro", 4)
+    def index_apropos(self, t, string):
+        """Runs index-apropos for string; returns the screen's rows and the
+        row of the menu's heading."""
         t.send("M-x")
         t.send_literal("index-apropos")
         t.send("Enter")
         t.wait_for("\nIndex apropos:")
-        t.send_literal("foo")
+        t.send_literal(string)
         t.send("Enter")
         t.wait_for("Info: *Apropos*")
         rows = self.rows(t)
-        start = rows.index("* Menu: Nodes whose indices contain `foo':")
+        return rows, rows.index("* Menu: Nodes whose indices contain `%s':" % string)
+
+    def test_index_apropos_command(self):
+        t = self.start("-f", "alpha", "--index-search", "foo")
+        self.wait_found(t, "foo", "Concept Index", "Intro", 4)
+        rows, start = self.index_apropos(t, "foo")
         self.assertEqual(
             ["* foobar [alpha]:                       (alpha)Usage.",
              "* foo [alpha]:                          (alpha)Intro.",
@@ -154,15 +159,7 @@ class IndexSearch(IndexTest):
             with self.subTest(start_name=start_name):
                 t = self.start("-f", start_name)
                 t.wait_for("The alpha manual.")
-                t.send("M-x")
-                t.send_literal("index-apropos")
-                t.send("Enter")
-                t.wait_for("\nIndex apropos:")
-                t.send_literal("foo")
-                t.send("Enter")
-                t.wait_for("Info: *Apropos*")
-                rows = self.rows(t)
-                start = rows.index("* Menu: Nodes whose indices contain `foo':")
+                rows, start = self.index_apropos(t, "foo")
                 menu = [row.split(":")[0] for row in rows[start + 1:] if row.startswith("* ")]
                 self.assertEqual(
                     ["* foobar [%s]" % start_name, "* foo [%s]" % start_name, "* Foo [%s]" % start_name,
