@@ -775,7 +775,12 @@ void ea_complete(WINDOW *window, int count, unsigned char key) {
     terminal_ring_bell();
     return;
   }
-  if (!*LCD_completion->label) return ea_possible_completions(window, count, key);
+  // Labels that differ in the case of a character outside ASCII agree on
+  // fewer bytes than the text they all begin with, so their common prefix
+  // can be shorter than what was typed. Replacing the text by it would cut
+  // off characters typed: such a prefix adds nothing, like an empty one.
+  if (!*LCD_completion->label || mbslen(LCD_completion->label) < mbslen(typed_text().c_str()))
+    return ea_possible_completions(window, count, key);
   // The prefix may be the label of a candidate; copy it before the line changes.
   std::string prefix = LCD_completion->label;
   remove_range(input_line_beg, input_line_end);

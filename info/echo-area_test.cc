@@ -400,6 +400,22 @@ TEST_F(EchoArea, CompleteCommand) {
   run(ea_complete, 1, '\t');
   ASSERT_NE(nullptr, possible_completions_output_node);
   EXPECT_EQ("file", text());
+  // Labels that differ in the case of a letter outside ASCII share fewer
+  // bytes than the text typed: the text stays whole and the candidates are
+  // listed.
+  setlocale(LC_ALL, "C.UTF-8");
+  REFERENCE **folded = make_list({"a\xc3\x9cx", "a\xc3\xbcy"});
+  for (const char *typed : {"a\xc3\xbc", "A\xc3\x9c"}) {
+    start("> ", typed);
+    echo_area_completion_items = folded;
+    echo_area_must_complete_p = 1;
+    completions_must_be_rebuilt();
+    possible_completions_output_node = nullptr;
+    run(ea_complete, 1, '\t');
+    EXPECT_EQ(typed, text());
+    EXPECT_NE(nullptr, possible_completions_output_node) << typed;
+  }
+  info_free_references(folded);
   // Without a list the key types itself.
   start("> ", "a");
   echo_area_completion_items = nullptr;

@@ -1,5 +1,6 @@
 #include "indices.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -417,6 +418,10 @@ REFERENCE **apropos_in_all_indices(const char *search_string, int inform) {
     return nullptr;
   }
   std::vector<REFERENCE *> all;
+  // A file already loaded under another name (say "alpha.info" for a dir
+  // entry that says "alpha") does not match the entries' names, so the
+  // buffers scanned are remembered too: each file's index is listed once.
+  std::vector<FILE_BUFFER *> scanned_files;
   for (REFERENCE **r = dir_menu; *r; r++) {
     REFERENCE *entry = *r;
     bool supplied = false;
@@ -441,10 +446,13 @@ REFERENCE **apropos_in_all_indices(const char *search_string, int inform) {
     bool scanned = false;
     for (REFERENCE **e = dir_menu; fb && e < r && !scanned; e++)
       scanned = (*e)->filename && fb->filename && strcmp((*e)->filename, fb->filename) == 0;
+    if (fb && std::find(scanned_files.begin(), scanned_files.end(), fb) != scanned_files.end())
+      scanned = true;
     if (!fb || scanned) {
       drop_supplied();
       continue;
     }
+    scanned_files.push_back(fb);
     if (inform) message_in_echo_area(_("Scanning indices of `%s'..."), or_empty(fb->filename));
     RecordedIndex saved = take_recorded_index();
     REFERENCE **entries = info_indices_of_file_buffer(fb);

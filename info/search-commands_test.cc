@@ -687,6 +687,27 @@ TEST_F(Isearch, HowItEnds) {
   EXPECT_EQ(0, windows->point);
 }
 
+TEST_F(Isearch, SteppingBackToTheStartingNodeRecordsItInTheHistory) {
+  // "no" is first found in Other; taking the search back (DEL, or C-g)
+  // shows Top again, and history-node from there leaves Top for Other.
+  struct Case {
+    const char *keys;
+    const char *abort_when_shown;  // C-g once this is shown, or null
+  };
+  for (const Case &c : {Case{"node\x7f\x7f\x7f\x7f\r", nullptr}, Case{"node", "I-search: node"}}) {
+    SCOPED_TRACE(c.keys);
+    show("Top", 3);
+    if (c.abort_when_shown) type_when_shown({{c.abort_when_shown, "\a"}});
+    isearch(c.keys);
+    ASSERT_EQ("Top", shown());
+    EXPECT_EQ(3, windows->point);
+    info_error_was_printed = 0;
+    info_history_node(windows, 1, 'l');
+    EXPECT_EQ(0, info_error_was_printed) << echo();
+    EXPECT_EQ("Other", shown());
+  }
+}
+
 TEST_F(Isearch, QuotedAndUnboundKeysAreText) {
   // A TAB that the window's map leaves unbound is text, shown as \t; a
   // bound one ends the search.

@@ -3306,6 +3306,18 @@ void incremental_search(WINDOW *window, int count, unsigned char) {
     last_failing = failing;
   }
 
+  // Stepping back (DEL, C-g) puts the window's earlier state back, node
+  // included, while its history still ends with a node that the search
+  // went on to. Record the node shown, so that the history describes the
+  // window again: history-node then works from it, and the place saved
+  // before the next move belongs to this node, not to the one left.
+  if (INFO_WINDOW *iw = get_info_window_of_window(window);
+      iw && window->node && iw->nodes_index > 0 && iw->current >= 0 &&
+      iw->current < iw->nodes_index && iw->nodes[iw->current] &&
+      iw->nodes[iw->current]->contents != window->node->contents &&
+      !internal_info_node_p(window->node))
+    remember_window_and_node(window, window->node);
+
   free_isearch_states();
   info_gc_file_buffers();
   if (!echo_area_is_active) window_clear_echo_area();

@@ -116,18 +116,23 @@ class IndexSearch(IndexTest):
         t.send("q")
         self.assertEqual(0, t.wait_exit())
 
-    def test_index_apropos_command(self):
-        t = self.start("-f", "alpha", "--index-search", "foo")
-        self.wait_found(t, "foo", "Concept Index", "Intro", 4)
+    def index_apropos(self, t, string):
+        """Runs index-apropos for string; returns the screen's rows and the
+        row of the menu's heading."""
         t.send("M-x")
         t.send_literal("index-apropos")
         t.send("Enter")
         t.wait_for("\nIndex apropos:")
-        t.send_literal("foo")
+        t.send_literal(string)
         t.send("Enter")
         t.wait_for("Info: *Apropos*")
         rows = self.rows(t)
-        start = rows.index("* Menu: Nodes whose indices contain `foo':")
+        return rows, rows.index("* Menu: Nodes whose indices contain `%s':" % string)
+
+    def test_index_apropos_command(self):
+        t = self.start("-f", "alpha", "--index-search", "foo")
+        self.wait_found(t, "foo", "Concept Index", "Intro", 4)
+        rows, start = self.index_apropos(t, "foo")
         self.assertEqual(
             ["* foobar [alpha]:                       (alpha)Usage.",
              "* foo [alpha]:                          (alpha)Intro.",
@@ -147,6 +152,21 @@ class IndexSearch(IndexTest):
         self.assertNotIn("*Apropos*", t.screen())
         t.send("q")
         self.assertEqual(0, t.wait_exit())
+
+    def test_index_apropos_lists_each_manual_once(self):
+        # The dir names alpha twice; the manual shown may have been loaded
+        # under the name the dir uses or under another one.
+        for start_name in ("alpha", "alpha.info"):
+            with self.subTest(start_name=start_name):
+                t = self.start("-f", start_name)
+                t.wait_for("The alpha manual.")
+                rows, start = self.index_apropos(t, "foo")
+                menu = [row.split(":")[0] for row in rows[start + 1:] if row.startswith("* ")]
+                self.assertEqual(
+                    ["* foobar [%s]" % start_name, "* foo [%s]" % start_name, "* Foo [%s]" % start_name,
+                     "* foo <1> [%s]" % start_name, "* foo in beta [beta]", "* Food [gamma]"],
+                    menu)
+                t.kill()
 
 
 class ShowOptions(IndexTest):

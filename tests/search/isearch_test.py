@@ -80,6 +80,23 @@ class IncrementalSearch(SearchTest):
         t.send("C-s")
         t.wait_for("Regexp I-search:")
 
+    def test_taken_back_to_the_start_the_history_follows(self):
+        # The search goes on to Third; DEL (or C-g) brings it back to Top.
+        # history-node from there goes to Third, where the search had been,
+        # instead of failing on a history that still ends with Third.
+        for back in (["BSpace"] * 5 + ["Enter"], ["C-g"]):
+            with self.subTest(back=back):
+                t = self.start_manual()
+                t.send("C-s")
+                t.send_literal("lives")
+                self.wait_cursor(t, "lives", 0, after=True, node_name="Third")
+                t.send(*back)
+                t.wait_for("-----Info: (test.info)Top")
+                t.send("l")
+                t.wait_for("-----Info: (test.info)Third")
+                self.assertNotIn("Cannot kill node", t.screen())
+                t.kill()
+
 
 if __name__ == "__main__":
     unittest.main()
