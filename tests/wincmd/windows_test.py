@@ -11,11 +11,17 @@ class Windows(WindowTest):
     def test_split_move_and_delete(self):
         t = self.start("-n", "Plain")
         t.send("C-x", "2")
-        rows = wait_mode_lines(t, [11, 22])
         # The same node above and below; the upper window keeps the cursor.
-        self.assertEqual(rows[0], rows[12])
-        self.assertEqual(plain_line(0), rows[2])
-        self.assertEqual(plain_line(0), rows[14])
+        # The lower window may be drawn after the mode lines stand, so the
+        # whole layout is awaited.
+        wait_until(
+            t,
+            lambda rows: mode_line_rows(rows) == [11, 22]
+            and rows[0] == rows[12]
+            and rows[2] == plain_line(0)
+            and rows[14] == plain_line(0),
+            "the same node in both windows",
+        )
         wait_cursor_row(t, 0)
         t.send("C-x", "o")
         wait_cursor_row(t, 12)
