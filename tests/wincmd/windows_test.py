@@ -73,6 +73,36 @@ class Windows(WindowTest):
         t.send("C-x", "o", "M-C-v")
         wait_until(t, lambda rows: rows[0] == plain_line(7), "the upper window scrolled")
 
+    def test_a_read_or_search_whose_window_is_deleted_goes_on_in_the_active_one(self):
+        # The upper window is active after the split; a resize to 8 rows
+        # leaves room for one window only and deletes the upper one, as does
+        # delete-window run in it while its read waits for the answer.
+        cases = [
+            ("goto-node, resized", ["g"], (80, 8), "Plain", ["Enter"], 6, "(test.info)Plain"),
+            ("goto-node, its window deleted", ["g", "C-x", "o", "C-x", "0", "C-x", "o"], None, "Plain", ["Enter"],
+             22, "(test.info)Plain"),
+            # The search ends with its window; the key runs as a command.
+            ("incremental search, resized", ["C-s"], (80, 8), "", ["n"], 6, "(test.info)Marked"),
+        ]
+        for what, before, size, text, after, row, label in cases:
+            with self.subTest(what):
+                t = self.start()
+                t.send("C-x", "2")
+                wait_mode_lines(t, [11, 22])
+                t.send(*before)
+                t.wait_for("Goto node:" if before[0] == "g" else "I-search:")
+                if size:
+                    t.resize(*size)
+                    wait_mode_lines(t, [row])
+                if text:
+                    t.send_literal(text)
+                t.send(*after)
+                wait_until(t, lambda rows: mode_line_rows(rows) == [row] and ("-----Info: %s," % label) in rows[row],
+                           "%s shown in the one window left" % label)
+                t.send("q")
+                self.assertEqual(0, t.wait_exit())
+                t.kill()
+
 
 def settled_screen(t, timeout=10):
     """The screen once two captures a moment apart agree."""
