@@ -50,6 +50,13 @@ bool control_byte_p(unsigned char c) {
   return c < 127 && iscntrl(c);
 }
 
+// A byte of the C1 control range standing alone (not inside a valid
+// character): a terminal that reads 8-bit controls would act on it (0x9b
+// starts a control sequence like ESC [), so it never goes out raw.
+bool c1_control_byte_p(unsigned char c) {
+  return c >= 0x80 && c < 0xa0;
+}
+
 // Columns a valid printable character takes; wide characters take two,
 // combining characters none.
 int64_t printable_width(const mbchar_t &ch) {
@@ -77,7 +84,7 @@ const char *printed_representation(const char *bytes, size_t len, size_t pl_char
         out.push_back('^');
         out.push_back(static_cast<char>(c | 0x40));
       }
-    } else if (!ISO_Latin_p && c > 127) {
+    } else if ((!ISO_Latin_p && c > 127) || c1_control_byte_p(c)) {
       append_octal(out, c);
     } else if (c == 127) {
       out.append("^?");
@@ -100,6 +107,7 @@ const char *display_octal_form(const char *bytes, size_t len, size_t *plen) {
 int character_width(int c, int k) {
   unsigned char b = static_cast<unsigned char>(c);
   if (!ISO_Latin_p && b > 127) return 3;
+  if (c1_control_byte_p(b)) return 4;  // its octal form
   if (iscntrl(b)) {
     if (b == '\t') return (k + 8) / 8 * 8 - k;
     if (b == '\n' || b == '\r') return static_cast<int>(the_screen ? the_screen->width : 0) - k;

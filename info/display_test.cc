@@ -73,6 +73,13 @@ TEST_F(Rendering, PrintedForms) {
       // A lone escape never goes out raw, whatever the raw-escapes setting.
       {"\x1b", 0, 1, 1, "^["},
       {"\x1b", 0, 1, 0, "^["},
+      // Nor does a byte of the C1 control range (0x9b starts a control
+      // sequence on terminals that read 8-bit controls); 0xa0 on is text.
+      {"\x9b", 0, 1, 1, "\\233"},
+      {"\x80", 0, 1, 1, "\\200"},
+      {"\x9f", 0, 1, 0, "\\237"},
+      {"\x9b", 0, 0, 1, "\\233"},
+      {"\xa0", 0, 1, 1, "\xa0"},
       {"a", 0, 1, 1, "a"},
   };
   for (const Case &c : cases) {
@@ -95,6 +102,7 @@ TEST_F(Rendering, CharacterAndStringWidths) {
   EXPECT_EQ(3, character_width(233, 0));
   ISO_Latin_p = 1;
   EXPECT_EQ(1, character_width(233, 0));
+  EXPECT_EQ(4, character_width(0x9b, 0));  // shown in octal
 
   struct Case {
     const char *s;
@@ -228,6 +236,13 @@ TEST_F(Rendering, WrappingAndTruncation) {
        false,
        0,
        {{"\\302\\2331m", 10, 0, 0}}},
+      {"lone C1 byte in octal",
+       "\x9b"
+       "2J\n",
+       80,
+       false,
+       0,
+       {{"\\2332J", 6, 0, 0}}},
       {"incomplete character at the end is hidden",
        "a\xe6\x97",
        80,
@@ -263,9 +278,14 @@ TEST_F(Rendering, WrappingAndTruncation) {
 
 TEST_F(Rendering, MalformedAndLatinSettings) {
   show_malformed_multibyte_p = 1;
-  std::vector<Line> got = layout("a\xe6\x97", 80);
+  std::vector<Line> got = layout("a\xe6\xa0", 80);
   ASSERT_EQ(1u, got.size());
   EXPECT_EQ(3u, got[0].width);
+  // A byte of the C1 control range in it is shown in octal too.
+  got = layout("a\xe6\x97", 80);
+  ASSERT_EQ(1u, got.size());
+  EXPECT_EQ("a\xe6\\227", got[0].text);
+  EXPECT_EQ(6u, got[0].width);
   show_malformed_multibyte_p = 0;
 
   // An octal form split at the margin continues on the next row.

@@ -72,12 +72,6 @@ char *last_completion_request = nullptr;
 REFERENCE **last_completion_items = nullptr;
 char compwin_name[] = "*Completions*";
 
-bool on_chain(const WINDOW *window) {
-  for (WINDOW *w = windows; w; w = w->next)
-    if (w == window) return true;
-  return false;
-}
-
 // The node record of the echo area always describes the current buffer.
 void sync_line_node() {
   input_line_node.contents = input_line;
@@ -164,8 +158,8 @@ void record_calling_window(WINDOW *window) {
 // The calling window, or, when the window layer deleted it without notice
 // (the screen became too small), the active or the first window instead.
 WINDOW *usable_calling_window() {
-  if (calling_window && on_chain(calling_window)) return calling_window;
-  WINDOW *w = active_window && active_window != the_echo_area && on_chain(active_window)
+  if (calling_window && window_in_chain(calling_window)) return calling_window;
+  WINDOW *w = active_window && active_window != the_echo_area && window_in_chain(active_window)
                   ? active_window
                   : windows;
   if (w) record_calling_window(w);
@@ -400,7 +394,7 @@ void restore_calling_window() {
   info_delete_window_internal(compwin);
   // When the window below took the freed rows, move its text up on the
   // terminal instead of redrawing it.
-  if (below && on_chain(below) && static_cast<int>(below->first_row) != start) {
+  if (below && window_in_chain(below) && static_cast<int>(below->first_row) != start) {
     display_scroll_display(start, end, -amount);
     below->pagetop = below_pagetop;
   }
@@ -481,7 +475,8 @@ void ea_abort(WINDOW *, int, unsigned char) {
   terminal_ring_bell();
   remove_range(input_line_beg, input_line_end);
   input_line_point = input_line_beg;
-  if (calling_window && on_chain(calling_window) && calling_window->node != calling_window_node)
+  if (calling_window && window_in_chain(calling_window) &&
+      calling_window->node != calling_window_node)
     restore_calling_window();
 }
 
@@ -877,7 +872,7 @@ void pop_echo_area() {
   echo_area_must_complete_p = state.must_complete;
   echo_area_completions_window = state.compwin;
   completions_must_be_rebuilt();
-  if (echo_area_completions_window && !on_chain(echo_area_completions_window))
+  if (echo_area_completions_window && !window_in_chain(echo_area_completions_window))
     echo_area_completions_window = nullptr;
   refresh_echo_area();
 }

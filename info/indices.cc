@@ -490,6 +490,7 @@ void info_apropos(const char *string) {
 
 void info_index_apropos(WINDOW *window, int count, unsigned char key) {
   char *line = info_read_in_echo_area(window, _("Index apropos: "));
+  window = window_after_read(window);
   if (!line) {
     info_abort_key(window, count, key);
     return;
@@ -598,6 +599,7 @@ void info_virtual_index(WINDOW *window, int count, unsigned char key) {
   }
   REFERENCE **items = index_labels(entries);
   char *line = info_read_maybe_completing(window, _("Index topic: "), items);
+  window = window_after_read(window);
   info_free_references(items);
   if (!line) {
     info_abort_key(window, count, key);

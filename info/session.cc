@@ -468,12 +468,6 @@ void info_do_lowercase_version(WINDOW *, int, unsigned char) {}
 
 namespace {
 
-bool window_on_chain(const WINDOW *window) {
-  for (const WINDOW *w = windows; w; w = w->next)
-    if (w == window) return true;
-  return false;
-}
-
 // True when a history other than except, or a window other than
 // except_window, holds node.
 bool node_held_elsewhere(const NODE *node, const INFO_WINDOW *except, const WINDOW *except_window) {
@@ -596,7 +590,7 @@ void forget_window_and_nodes(WINDOW *window) {
 
 void consistency_check_info_windows() {
   for (int i = 0; i < info_windows_index; i++) {
-    if (window_on_chain(info_windows[i]->window)) continue;
+    if (window_in_chain(info_windows[i]->window)) continue;
     fprintf(stderr, "%s: internal error: a window history outlived its window\n", program_name);
     abort();
   }
@@ -1048,6 +1042,7 @@ void info_goto_node(WINDOW *window, int, unsigned char) {
     }
   }
   char *line = info_read_maybe_completing(window, _("Goto node: "), items);
+  window = window_after_read(window);
   info_free_references(items);
   if (!line) {
     info_abort_key(window, 0, 0);
@@ -1061,6 +1056,7 @@ void info_goto_node(WINDOW *window, int, unsigned char) {
 
 void info_menu_sequence(WINDOW *window, int, unsigned char) {
   char *line = info_read_in_echo_area(window, _("Follow menus: "));
+  window = window_after_read(window);
   if (!line) {
     info_abort_key(window, 0, 0);
     return;
@@ -1096,6 +1092,7 @@ void info_goto_invocation_node(WINDOW *window, int, unsigned char) {
   char *program = program_name_from_file_name(file);
   std::string prompt = format_prompt(_("Find Invocation node of [%s]: "), program);
   char *line = info_read_in_echo_area(window, prompt.c_str());
+  window = window_after_read(window);
   if (!line) {
     free(program);
     info_abort_key(window, 0, 0);
@@ -1113,6 +1110,7 @@ void info_goto_invocation_node(WINDOW *window, int, unsigned char) {
 
 void info_man(WINDOW *window, int, unsigned char) {
   char *line = info_read_in_echo_area(window, _("Get Manpage: "));
+  window = window_after_read(window);
   if (!line) {
     info_abort_key(window, 0, 0);
     return;
@@ -1136,6 +1134,7 @@ void info_dir_node(WINDOW *window, int, unsigned char) {
 
 void info_view_file(WINDOW *window, int, unsigned char) {
   char *line = info_read_in_echo_area(window, _("Find file: "));
+  window = window_after_read(window);
   if (!line) {
     info_abort_key(window, 0, 0);
     return;
@@ -1246,7 +1245,7 @@ void kill_node(WINDOW *window, const char *nodename) {
 
 void info_kill_node(WINDOW *window, int, unsigned char) {
   char *name = read_nodename_to_kill(window);
-  kill_node(window, name);
+  kill_node(window_after_read(window), name);
   free(name);
 }
 
@@ -3166,6 +3165,16 @@ bool matches_at(const NODE *node, int64_t offset, const char *string, size_t n,
   return mbscasecmp(part.c_str(), string) == 0;
 }
 
+// A resize that leaves no room for the search's window deletes it while a
+// key is awaited: the search ends there, and the key runs as a command in
+// the window that is active now.
+bool search_window_gone(WINDOW *window, unsigned char key) {
+  if (window_after_read(window) == window) return false;
+  info_set_pending_input(key);
+  isearch_is_active = 0;
+  return true;
+}
+
 }  // namespace
 
 void incremental_search(WINDOW *window, int count, unsigned char) {
@@ -3191,6 +3200,7 @@ void incremental_search(WINDOW *window, int count, unsigned char) {
       display_cursor_at_point(active_window);
     }
     unsigned char key = info_get_input_char();
+    if (search_window_gone(window, key)) break;
     window_get_state(window, &turn_state);
     bool search_now = true;
     // A repeat searches from just past the current match: for its end
@@ -3209,6 +3219,7 @@ void incremental_search(WINDOW *window, int count, unsigned char) {
       bool quoted = false;
       if (key == 17) {
         key = info_get_input_char();
+        if (search_window_gone(window, key)) break;
         quoted = true;
       }
       push_isearch(window, isearch_string_index, dir, failing);

@@ -53,12 +53,6 @@ void new_modeline_buffer(WINDOW *w) {
   w->modeline = static_cast<char *>(xzalloc(w->width + 1));
 }
 
-bool in_chain(const WINDOW *w) {
-  for (WINDOW *c = windows; c; c = c->next)
-    if (c == w) return true;
-  return false;
-}
-
 int64_t text_offset(const WINDOW *w, int64_t line) {
   return w->line_starts[line] - w->node->contents;
 }
@@ -218,7 +212,7 @@ WINDOW *window_make_window(NODE *node) {
 }
 
 void window_change_window_height(WINDOW *window, int amount) {
-  if (!windows->next || amount == 0 || !in_chain(window)) return;
+  if (!windows->next || amount == 0 || !window_in_chain(window)) return;
   WINDOW *above = window->prev, *below = window->next;
   if (amount < 0) {
     uint64_t n = static_cast<uint64_t>(-static_cast<int64_t>(amount));
@@ -372,6 +366,17 @@ WINDOW *get_window_of_node(NODE *node) {
   for (WINDOW *w = windows; w; w = w->next)
     if (w->node == node) return w;
   return nullptr;
+}
+
+bool window_in_chain(const WINDOW *window) {
+  for (const WINDOW *w = windows; w; w = w->next)
+    if (w == window) return true;
+  return false;
+}
+
+WINDOW *window_after_read(WINDOW *window) {
+  if (window == the_echo_area || window_in_chain(window)) return window;
+  return active_window;
 }
 
 WINDOW *get_internal_info_window(const char *name) {

@@ -92,6 +92,13 @@ void window_unmark_chain(WINDOW *chain, uint32_t flag);
 WINDOW *get_window_of_node(NODE *node);
 // The first window showing a generated node of that name, or null.
 WINDOW *get_internal_info_window(const char *name);
+// True when the window is one of the chain.
+bool window_in_chain(const WINDOW *window);
+// The window a command goes on with once it has read keys: the window
+// itself while it is on the chain (or is the echo area), else the active
+// window, which took over when a resize or a command run during a read
+// deleted it.
+WINDOW *window_after_read(WINDOW *window);
 
 // Line starts, pagetop and point.
 // Lays the node out anew (the old arrays are the caller's) and invalidates the line map.

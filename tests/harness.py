@@ -154,6 +154,10 @@ class Tmux:
     def send_literal(self, text):
         subprocess.run(self._tmux("send-keys", "-t", "0", "-l", text), check=True)
 
+    def resize(self, width, height):
+        """Changes the size of the tmux window, as a user resizing the terminal."""
+        subprocess.run(self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height)), check=True)
+
     def screen(self):
         out = subprocess.run(self._tmux("capture-pane", "-p", "-t", "0"), stdout=subprocess.PIPE, check=True)
         return out.stdout.decode("utf-8", "replace")

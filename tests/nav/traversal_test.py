@@ -110,6 +110,29 @@ class Paging(NavTest):
         t.send("Space")
         self.wait_node(t, "(nav.info)Top")
 
+    def test_vi_scrolling_keys_keep_their_step_sizes(self):
+        t = self.start("--vi-keys", node_name="Chap1")
+        # (keys, the first line shown, the cursor's row). Half a screen of
+        # 24 rows is 12 lines; an explicit count becomes the page size of z
+        # and w, and the step of d and u, for the commands after it.
+        header = "File: nav.info,  Node: Chap1,  Next: Chap2,  Prev: Top,  Up: Top"
+        steps = [
+            (["d"], chapter_line(10), 0),
+            (["u"], header, 12),
+            (["3", "C-e"], chapter_line(1), 9),
+            (["C-y"], chapter_line(0), 10),
+            (["3", "z"], chapter_line(3), 7),
+            (["z"], chapter_line(6), 4),
+            (["w"], chapter_line(3), 0),
+            (["5", "d"], chapter_line(8), 0),
+            (["d"], chapter_line(13), 0),
+            (["u"], chapter_line(8), 5),
+        ]
+        for keys, top, row in steps:
+            t.send(*keys)
+            self.wait_until(t, lambda rows: rows[0] == top and self.cursor(t)[1] == row,
+                            "%r: %r on top, the cursor on row %d" % (keys, top, row))
+
 
 class CursorMotion(NavTest):
     def test_lines_run_on_into_the_next_and_previous_nodes(self):

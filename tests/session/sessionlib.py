@@ -58,9 +58,7 @@ def shell(script, *args):
 
 def resize(t, width, height):
     """Changes the size of the tmux window, as a user resizing the terminal."""
-    import subprocess
-
-    subprocess.run(t._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height)), check=True)
+    t.resize(width, height)
 
 
 def wait_until(predicate, timeout=10, what="condition"):

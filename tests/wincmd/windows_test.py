@@ -1,10 +1,13 @@
 """The window commands in a real terminal: splitting, moving between
 windows, deleting, keeping one window, growing, tiling and scrolling the
-other window."""
+other window; and what the screen shows after them, drawn piece by piece,
+against the same screen drawn afresh."""
 
+import time
 import unittest
 
-from wincmdlib import WindowTest, mode_line_rows, plain_line, wait_cursor_row, wait_mode_lines, wait_until
+from wincmdlib import (WindowTest, cursor_row, info_file, mode_line_rows, node, plain_line, wait_cursor_row,
+                       wait_mode_lines, wait_until)
 
 
 class Windows(WindowTest):
@@ -75,6 +78,92 @@ class Windows(WindowTest):
         # From the last window, the one above it.
         t.send("C-x", "o", "M-C-v")
         wait_until(t, lambda rows: rows[0] == plain_line(7), "the upper window scrolled")
+
+    def test_a_read_or_search_whose_window_is_deleted_goes_on_in_the_active_one(self):
+        # The upper window is active after the split; a resize to 8 rows
+        # leaves room for one window only and deletes the upper one, as does
+        # delete-window run in it while its read waits for the answer.
+        cases = [
+            ("goto-node, resized", ["g"], (80, 8), "Plain", ["Enter"], 6, "(test.info)Plain"),
+            ("goto-node, its window deleted", ["g", "C-x", "o", "C-x", "0", "C-x", "o"], None, "Plain", ["Enter"],
+             22, "(test.info)Plain"),
+            # The search ends with its window; the key runs as a command.
+            ("incremental search, resized", ["C-s"], (80, 8), "", ["n"], 6, "(test.info)Marked"),
+        ]
+        for what, before, size, text, after, row, label in cases:
+            with self.subTest(what):
+                t = self.start()
+                t.send("C-x", "2")
+                wait_mode_lines(t, [11, 22])
+                t.send(*before)
+                t.wait_for("Goto node:" if before[0] == "g" else "I-search:")
+                if size:
+                    t.resize(*size)
+                    wait_mode_lines(t, [row])
+                if text:
+                    t.send_literal(text)
+                t.send(*after)
+                wait_until(t, lambda rows: mode_line_rows(rows) == [row] and ("-----Info: %s," % label) in rows[row],
+                           "%s shown in the one window left" % label)
+                t.send("q")
+                self.assertEqual(0, t.wait_exit())
+                t.kill()
+
+
+def settled_screen(t, timeout=10):
+    """The screen once two captures a moment apart agree."""
+    deadline = time.time() + timeout
+    last = t.screen()
+    while time.time() < deadline:
+        time.sleep(0.15)
+        now = t.screen()
+        if now == last:
+            return now
+        last = now
+    raise AssertionError("the screen did not settle:\n%s" % last)
+
+
+def wrapped_line(i):
+    """Every third line is long enough to wrap onto a second row."""
+    text = "Row %d " % i
+    return text + "w" * 120 if i % 3 == 0 else text + "short"
+
+
+class Redisplay(WindowTest):
+    def test_screen_drawn_by_changes_equals_a_fresh_drawing(self):
+        # Scrolling moves rows with the terminal's line insertion and
+        # deletion, keep-one-window and toggle-wrap move the rows that stay;
+        # whatever they leave on the screen must be what redraw-display
+        # draws from nothing.
+        self.info_path = self.sb.write(
+            "infodir/wrapped.info",
+            info_file([node("Top", "\n".join(wrapped_line(i) for i in range(80)), file="wrapped.info")]),
+        )
+        t = self.start("-n", "Top")
+        steps = [
+            ("split", ["C-x", "2"]),
+            ("nine lines forward in the upper window", ["C-u", "9", "C-v"]),
+            ("four lines back", ["C-u", "4", "M-v"]),
+            ("a page in the lower window", ["C-x", "o", "Space"]),
+            ("half a window in the lower window", ["C-u", "5", "C-v"]),
+            ("lines cut instead of wrapped", ["C-x", "w"]),
+            ("and wrapped again", ["C-x", "w"]),
+            ("the lower window grown", ["C-u", "4", "C-x", "^"]),
+            ("the upper window scrolled from below", ["C-u", "6", "M-C-v"]),
+            ("a third window", ["C-x", "2"]),
+            ("the windows tiled", ["C-x", "t"]),
+            ("one window kept", ["C-x", "1"]),
+            ("a page back", ["M-v"]),
+            ("to the end", ["M->"]),
+        ]
+        for what, keys in steps:
+            t.send(*keys)
+            drawn = settled_screen(t).split("\n")[:23]
+            row = cursor_row(t)
+            t.send("C-l")
+            fresh = settled_screen(t).split("\n")[:23]
+            self.assertEqual(fresh, drawn, what)
+            self.assertEqual(row, cursor_row(t), what)
 
 
 if __name__ == "__main__":
