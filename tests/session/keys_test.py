@@ -73,6 +73,11 @@ def top(line):
     return lambda rows, pos: rows[0] == line
 
 
+def below_header(rows, pos):
+    """The window starts at the blank line after the node's header."""
+    return rows[:2] == ["", long_line(0)]
+
+
 def at(x, y):
     """Expects the cursor at column x of row y."""
     return lambda rows, pos: pos == (x, y)
@@ -127,11 +132,11 @@ class TerminalKeys(SessionTest):
             self.start_long("--vi-keys"),
             [
                 (["Down", "Down"], top(long_line(0))),  # down-line
-                (["Up"], top("")),  # up-line
+                (["Up"], below_header),  # up-line
                 (["Right"], top(long_line(19))),  # scroll-forward-page-only
-                (["Left"], top("")),  # scroll-backward-page-only
+                (["Left"], below_header),  # scroll-backward-page-only
                 (["NPage"], top(long_line(19))),  # scroll-forward
-                (["PPage"], top("")),  # scroll-backward
+                (["PPage"], below_header),  # scroll-backward
                 (["End"], shows(22, "--Bot")),  # end-of-node
                 (["Home"], shows(22, "--Top")),  # beginning-of-node
                 (["C-x", "2"], lambda rows, pos: rows[12] == HEADER and "--Top" in rows[11]),
