@@ -351,6 +351,55 @@ TEST_F(KeymapTest, DefaultStyleBindings) {
       {echo_area_keymap, "\xff", "echo-area-backward-kill-word"},
       {echo_area_keymap, "\x15", "universal-argument"},
       {echo_area_keymap, "\x0c", "redraw-display"},
+      // Every terminal key, alone and after ESC, in both maps.
+      {info_keymap, "\033OD", "backward-char"},
+      {info_keymap, "\033OB", "next-line"},
+      {info_keymap, "\033OF", "end-of-node"},
+      {info_keymap, "\033[2~", ""},
+      {info_keymap, "\033\033[6~", "scroll-other-window"},
+      {info_keymap, "\033\033OA", "prev-line"},
+      {info_keymap, "\033\033OB", "next-line"},
+      {info_keymap, "\033\033OD", "backward-word"},
+      {info_keymap, "\033\033[3~", ""},
+      {info_keymap, "\033[D", "backward-char"},
+      {info_keymap, "\033\033[A", "prev-line"},
+      {echo_area_keymap, "\033OC", "echo-area-forward"},
+      {echo_area_keymap, "\033OD", "echo-area-backward"},
+      {echo_area_keymap, "\033OH", "echo-area-beg-of-line"},
+      {echo_area_keymap, "\033OF", "echo-area-end-of-line"},
+      {echo_area_keymap, "\033\033OC", "echo-area-forward-word"},
+      {echo_area_keymap, "\033\033[D", "echo-area-backward-word"},
+      {echo_area_keymap, "\033[5~", ""},
+      {echo_area_keymap, "\033OA", "do-lowercase-version"},  // Up: not bound there
+      // The prefixes and their meta forms.
+      {info_keymap, "\033", "(prefix)"},
+      {info_keymap, "\x1b\x07", "abort-key"},
+      {info_keymap, "\x87", "abort-key"},
+      {info_keymap, "\x1b\x16", "scroll-other-window"},
+      {info_keymap, "\x96", "scroll-other-window"},
+      {info_keymap, "\x1br", "move-to-window-line"},
+      {info_keymap, "\xf6", "scroll-backward-page-only"},
+      {info_keymap, "\xbc", "beginning-of-node"},
+      {info_keymap, "\x18\x06", "view-file"},
+      {info_keymap, "\x18\x07", "abort-key"},
+      {info_keymap, "\x18^", "grow-window"},
+      {info_keymap,
+       "\x18"
+       "2",
+       "split-window"},
+      {info_keymap, "\x18o", "next-window"},
+      {info_keymap, "\x18u", ""},
+      {info_keymap, "G", "menu-sequence"},
+      {info_keymap, "H", "get-info-help-node"},
+      {info_keymap, "\x08", "get-help-window"},
+      {info_keymap, "\x12", "isearch-backward"},
+      {echo_area_keymap, "\x1b\x09", "echo-area-tab-insert"},
+      {echo_area_keymap, "\x89", "echo-area-tab-insert"},
+      {echo_area_keymap, "\xbf", "echo-area-possible-completions"},
+      {echo_area_keymap, "\x1by", "echo-area-yank-pop"},
+      {echo_area_keymap, "\x18o", "next-window"},
+      {echo_area_keymap, "\x18\x7f", "echo-area-backward-kill-line"},
+      {echo_area_keymap, "\x1bx", ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.keys);
@@ -360,6 +409,12 @@ TEST_F(KeymapTest, DefaultStyleBindings) {
   EXPECT_EQ("\xf8", registrations(cmd(CMD_info_execute_command), info_keymap).at(0));
   EXPECT_EQ("\033OA", registrations(cmd(CMD_info_prev_line), info_keymap).at(0));
   EXPECT_TRUE(registrations(cmd(CMD_info_execute_command), echo_area_keymap).empty());
+  // The terminal's Right key sends ESC O C, bound again right after it: one
+  // registration of those bytes, and ESC [ C, bound last, is named first.
+  EXPECT_EQ((std::vector<std::string>{"\033[C", "\033OC", "\x06"}),
+            registrations(cmd(CMD_info_forward_char), info_keymap));
+  EXPECT_EQ((std::vector<std::string>{"\x18\033[3~", "\x18\x7f"}),
+            registrations(cmd(CMD_ea_backward_kill_line), echo_area_keymap));
   expect_consistent(info_keymap);
   expect_consistent(echo_area_keymap);
 }
@@ -395,11 +450,66 @@ TEST_F(KeymapTest, ViStyleBindings) {
       {echo_area_keymap, "\x15", "echo-area-abort"},
       {echo_area_keymap, "\xd8", "echo-area-kill-word"},
       {echo_area_keymap, "\x1bX", "echo-area-kill-word"},
+      // Terminal keys: vi-like scrolling, no plain Delete in Info windows.
+      {info_keymap, "\033OB", "down-line"},
+      {info_keymap, "\033[A", "up-line"},
+      {info_keymap, "\033OC", "scroll-forward-page-only"},
+      {info_keymap, "\033[D", "scroll-backward-page-only"},
+      {info_keymap, "\033OH", "beginning-of-node"},
+      {info_keymap, "\033OF", "end-of-node"},
+      {info_keymap, "\033[5~", "scroll-backward"},
+      {info_keymap, "\033[6~", "scroll-forward"},
+      {info_keymap, "\033[3~", ""},
+      {info_keymap, "\033\033[5~", "scroll-other-window-backward"},
+      {info_keymap, "\033\033[6~", "scroll-other-window"},
+      {info_keymap, "\033\033OA", "prev-node"},
+      {info_keymap, "\033\033[B", "next-node"},
+      {info_keymap, "\033\033OC", "xref-item"},
+      {info_keymap, "\033\033OD", "beginning-of-node"},
+      {echo_area_keymap, "\033OH", "echo-area-beg-of-line"},
+      {echo_area_keymap, "\033OF", "echo-area-end-of-line"},
+      {echo_area_keymap, "\033\033[3~", "echo-area-kill-word"},
+      {echo_area_keymap, "\x18\033[3~", "echo-area-backward-kill-line"},
+      {echo_area_keymap, "\033\033OC", "echo-area-forward-word"},
+      {echo_area_keymap, "\033OA", "do-lowercase-version"},  // Up: not bound there
+      // Prefixes: C-x, ESC and their meta forms.
+      {info_keymap, "\x18g", "goto-node"},
+      {info_keymap, "\x18u", "up-node"},
+      {info_keymap, "\x18,", "next-index-match"},
+      {info_keymap, "\x18N", "do-lowercase-version"},
+      {info_keymap, "\x1bI", "virtual-index"},
+      {info_keymap, "\x1bi", ""},
+      {info_keymap, "\x1b ", "scroll-forward-page-only"},
+      {info_keymap, "\x1b\x7f", "scroll-other-window-backward"},
+      {info_keymap, "\xb1", "menu-digit"},
+      {info_keymap, "\xb0", "last-menu-item"},
+      {info_keymap, "\xf8", "execute-command"},
+      {info_keymap, "\xe2", ""},
+      {info_keymap, ":Q", "quit"},
+      {info_keymap, "Z", "(prefix)"},
+      {info_keymap, "w", "scroll-backward-page-only-set-window"},
+      {info_keymap, "z", "scroll-forward-page-only-set-window"},
+      {echo_area_keymap, "\x16", "echo-area-quoted-insert"},
+      {echo_area_keymap, "\x1b$", "echo-area-end-of-line"},
+      {echo_area_keymap,
+       "\x1b"
+       "0",
+       "echo-area-beg-of-line"},
+      {echo_area_keymap, "\xb0", "echo-area-beg-of-line"},
+      {echo_area_keymap, "\xb1", "add-digit-to-numeric-arg"},
+      {echo_area_keymap, "\x88", "echo-area-backward-kill-word"},
+      {echo_area_keymap, "\xe8", "echo-area-forward"},
+      {echo_area_keymap, "\xec", "echo-area-backward"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.keys);
     EXPECT_EQ(c.command, runs(c.map, c.keys));
   }
+  // Help names the most recently bound sequence of a command.
+  EXPECT_EQ("\033\033[3~",
+            registrations(cmd(CMD_info_scroll_other_window_backward), info_keymap).at(0));
+  EXPECT_EQ("\033OA", registrations(cmd(CMD_info_up_line), info_keymap).at(0));
+  EXPECT_EQ("\033\033[3~", registrations(cmd(CMD_ea_kill_word), echo_area_keymap).at(0));
   expect_consistent(info_keymap);
   expect_consistent(echo_area_keymap);
 }

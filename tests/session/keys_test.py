@@ -1,5 +1,6 @@
 """Keys in the session: unbound keys, the echo of a prefix key after a
-pause, the numeric argument, and a keystroke record replayed."""
+pause, the numeric argument, a keystroke record replayed, and the
+terminal's function keys in both binding styles."""
 
 import unittest
 
@@ -59,6 +60,117 @@ class KeystrokeRecord(SessionTest):
         self.assertEqual(first, self.rows(t)[:23])
         t.send("q")
         self.assertEqual(0, t.wait_exit())
+
+
+# tmux sends the key strings of its own terminal type, "screen": with that
+# description the reader knows which bytes the function keys send.
+SCREEN = {"TERM": "screen"}
+HEADER = "File: test.info,  Node: Long,  Prev: Top,  Up: Top"
+
+
+def top(line):
+    """Expects the window's first row to read line."""
+    return lambda rows, pos: rows[0] == line
+
+
+def below_header(rows, pos):
+    """The window starts at the blank line after the node's header."""
+    return rows[:2] == ["", long_line(0)]
+
+
+def at(x, y):
+    """Expects the cursor at column x of row y."""
+    return lambda rows, pos: pos == (x, y)
+
+
+def shows(row, text):
+    """Expects row to hold text."""
+    return lambda rows, pos: text in rows[row]
+
+
+class TerminalKeys(SessionTest):
+    """The terminal's function keys, typed in tmux, reach the commands that
+    each binding style gives them: every step is typed in the same session
+    after the previous one has shown its effect."""
+
+    def walk(self, t, steps):
+        """Types each step's keys once the previous step has shown its effect."""
+        for keys, expect in steps:
+            t.send(*keys)
+            wait_until(lambda: expect(self.rows(t), cursor(t)), what="the effect of " + " ".join(keys))
+
+    def start_long(self, *args):
+        return self.start_manual("-n", "Long", *args, env=SCREEN)
+
+    def test_info_window_default_style(self):
+        self.walk(
+            self.start_long(),
+            [
+                (["Down", "Down", "Down"], at(0, 3)),  # next-line
+                (["Up"], at(0, 2)),  # prev-line
+                (["Right", "Right"], at(2, 2)),  # forward-char
+                (["Left"], at(1, 2)),  # backward-char
+                (["Escape", "Down"], at(1, 3)),  # next-line
+                (["Escape", "Right"], at(5, 3)),  # forward-word: the next word's start
+                (["Escape", "Left"], at(0, 3)),  # backward-word
+                (["Escape", "Up"], at(0, 2)),  # prev-line
+                (["NPage"], top(long_line(18))),  # scroll-forward
+                (["PPage"], top(HEADER)),  # scroll-backward
+                (["End"], shows(22, "--Bot")),  # end-of-node
+                (["Home"], shows(22, "--Top")),  # beginning-of-node
+                (["NPage", "DC"], top(HEADER)),  # the Delete key: scroll-backward
+                # Two windows: rows 0-10 and 12-21; ESC and a paging key
+                # scroll the lower one.
+                (["C-x", "2"], lambda rows, pos: rows[12] == HEADER and "--Top" in rows[11]),
+                (["Escape", "NPage"], lambda rows, pos: rows[12] == long_line(6) and rows[0] == HEADER),
+                (["Escape", "PPage"], lambda rows, pos: rows[12] == HEADER and pos == (0, 0)),
+            ],
+        )
+
+    def test_info_window_vi_style(self):
+        self.walk(
+            self.start_long("--vi-keys"),
+            [
+                (["Down", "Down"], top(long_line(0))),  # down-line
+                (["Up"], below_header),  # up-line
+                (["Right"], top(long_line(19))),  # scroll-forward-page-only
+                (["Left"], below_header),  # scroll-backward-page-only
+                (["NPage"], top(long_line(19))),  # scroll-forward
+                (["PPage"], below_header),  # scroll-backward
+                (["End"], shows(22, "--Bot")),  # end-of-node
+                (["Home"], shows(22, "--Top")),  # beginning-of-node
+                (["C-x", "2"], lambda rows, pos: rows[12] == HEADER and "--Top" in rows[11]),
+                (["Escape", "NPage"], lambda rows, pos: rows[12] == long_line(6)),  # scroll-other-window
+                (["Escape", "DC"], lambda rows, pos: rows[12] == HEADER),  # scroll-other-window-backward
+                (["Escape", "Down"], shows(23, "No `Next' pointer for this node.")),  # next-node
+                (["Escape", "Right"], shows(23, "No cross references in this node.")),  # xref-item
+                (["Escape", "Up"], shows(11, "(test.info)Top")),  # prev-node, in the upper window
+            ],
+        )
+
+    def test_echo_area_keys_in_both_styles(self):
+        # Each style's Goto-node key, then what ESC Delete kills there.
+        for args, goto, after_kill in (
+            ([], ["g"], "Goto node: alpha gama"),
+            (["--vi-keys"], ["C-x", "g"], "Goto node: alpha beta"),
+        ):
+            with self.subTest(style=args):
+                t = self.start_long(*args)
+                self.walk(t, [(goto, shows(23, "Goto node:"))])
+                t.send_literal("alpha beta gamma")
+                self.walk(t, [
+                    (["Left", "Left", "DC"], shows(23, "Goto node: alpha beta gama")),  # rubout
+                    (["Home"], at(11, 23)),
+                    (["Right"], at(12, 23)),
+                    (["End"], at(26, 23)),
+                    (["Escape", "Left"], at(22, 23)),  # backward-word
+                    (["Escape", "Right"], at(26, 23)),  # forward-word
+                    (["Escape", "Left", "Escape", "DC"], lambda rows, pos: rows[23].rstrip() == after_kill),
+                    (["End", "C-x", "DC"], lambda rows, pos: rows[23].rstrip() == "Goto node:"),  # backward-kill-line
+                    (["C-g"], shows(23, "Quit")),
+                ])
+                t.send("q")
+                self.assertEqual(0, t.wait_exit())
 
 
 if __name__ == "__main__":
