@@ -69,6 +69,7 @@ class Signals(SessionTest):
             (signal.SIGTERM, False, 128 + signal.SIGTERM),
             (signal.SIGHUP, False, 128 + signal.SIGHUP),
             (signal.SIGINT, False, 128 + signal.SIGINT),
+            (signal.SIGUSR1, False, 128 + signal.SIGUSR1),
             (signal.SIGHUP, True, None),
         )
         foreground = os.path.join(os.path.dirname(os.path.abspath(__file__)), "foreground.py")
