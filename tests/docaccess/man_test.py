@@ -14,6 +14,8 @@ case "$2" in
   ls) printf 'LS(1)\n\nN\bNA\bAM\bME\bE\n       ls - list _\bf_\bi_\bl_\be_\bs\n\nSEE ALSO\n       cat(1)\n' ;;
   printf) printf 'printf in section %%s\n' "$1" ;;
   broken) echo 'half a page'; exit 2 ;;
+  sep) printf 'SEP(1)\n\nbefore\n\037\nFile: *manpages*,  Node: inner,  Up: (dir)\n\nafter\n' ;;
+  inner) printf 'the inner page\n' ;;
   cat) printf 'CAT(1)\n\nNAME\n       cat - concatenate\n\nSEE ALSO\n       ls(1)\n' ;;
 esac
 """
@@ -51,6 +53,20 @@ class ManualPages(StubTest):
         # Asked for as a node of the pseudo-file.
         r = self.sb.run("info", "-o", "-", "-f", "*manpages*", "-n", "ls")
         self.assertEqual((0, b"LS(1)"), (r.status, r.out[len(HEADER % b"ls") :][:5]), r)
+
+    def test_separator_byte_in_a_page(self):
+        # The page is one node, whole; what looks like a node header in it
+        # makes no node: the page named there comes from the program.
+        r = self.sb.run("info", "-o", "-", "sep")
+        self.assertEqual(
+            (0, HEADER % b"sep" + b"SEP(1)\n\nbefore\n\nFile: *manpages*,  Node: inner,  Up: (dir)\n\nafter\n"),
+            (r.status, r.out),
+            r,
+        )
+        r = self.sb.run("info", "-o", "-", "-f", "*manpages*", "-n", "sep", "-n", "inner")
+        self.assertEqual(0, r.status, r)
+        self.assertTrue(r.out.endswith(HEADER % b"inner" + b"the inner page\n"), r)
+        self.assertIn("-a inner\n", self.args())
 
     def test_section_and_names_reach_the_program_as_they_are(self):
         r = self.sb.run("info", "-o", "-", "printf(3)")
