@@ -439,6 +439,9 @@ void clean_manpage(char *manpage) {
     size_t escape;
     if (ch.bytes == 1 && (*ch.ptr == '\b' || *ch.ptr == '\f')) {
       if (used >= last_unit) used -= last_unit;
+    } else if (ch.bytes == 1 && *ch.ptr == '\x1f') {
+      // The node separator's byte would end the page's node there (and
+      // could start nodes of its own in the pseudo-file): dropped.
     } else if (ch.bytes == 1 && ansi_escape(it, &escape)) {
       memcpy(out + used, ch.ptr, escape);
       used += escape;

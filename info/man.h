@@ -45,7 +45,8 @@ void reap_children(int sig);
 // null when nothing arrives within the time-out or the data is empty.
 char *read_from_fd(int fd);
 // Rewrites the NUL-terminated text in place without overstrikes: a
-// backspace or form feed takes back the character before it.
+// backspace or form feed takes back the character before it. The node
+// separator's byte 0x1F is dropped, so that a page is one node whatever it holds.
 void clean_manpage(char *manpage);
 
 // The binding over the page node's reference section (RELATED INFORMATION

@@ -74,6 +74,10 @@ TEST(ManPage, CleaningOverstrikes) {
        "b",
        "ab"},                          // an invalid byte is dropped
       {"end\xe2\x82", "end\xe2\x82"},  // an incomplete last character stays
+      // The separator's byte never reaches the pseudo-file, where it would
+      // end the page or begin a node of the page's making.
+      {"one\x1f\nFile: *manpages*,  Node: ls\n", "one\nFile: *manpages*,  Node: ls\n"},
+      {"a\x1f\bb", "b"},  // a dropped unit of one byte, as an invalid byte
   };
   for (const Case &c : cases)
     EXPECT_EQ(c.want, cleaned(c.text)) << c.text;

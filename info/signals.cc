@@ -30,6 +30,14 @@ const Handled handled[] = {
     {SIGQUIT, &old_QUIT}, {SIGINT, &old_INT},   {SIGUSR1, &old_USR1},
 };
 
+// Termination and hang-up sent from outside (kill, a closing terminal
+// emulator) would otherwise end the reader with the terminal left without
+// echo and on the reader's screen. They are handled as the interrupt is,
+// unless the reader inherited them ignored (as under nohup), which stays so.
+struct sigaction old_TERM, old_HUP;
+const Handled ending[] = {{SIGTERM, &old_TERM}, {SIGHUP, &old_HUP}};
+bool ending_installed[2] = {false, false};
+
 // The self-pipe: the handler writes a byte, the waits for input watch the
 // read end, so that the rebuild runs in the main flow before the next key.
 int wakeup[2] = {-1, -1};
@@ -120,6 +128,8 @@ void prep_in_handler() {
 struct sigaction *old_action_of(int sig) {
   for (const Handled &h : handled)
     if (h.sig == sig) return h.old;
+  for (size_t i = 0; i < 2; i++)
+    if (ending[i].sig == sig && ending_installed[i]) return ending[i].old;
   return nullptr;
 }
 
@@ -146,8 +156,18 @@ void initialize_info_signal_handler() {
   info_signal_handler.sa_flags = 0;
   sigemptyset(&info_signal_handler.sa_mask);
   mask_termsig(&info_signal_handler.sa_mask);
+  for (const Handled &h : ending)
+    sigaddset(&info_signal_handler.sa_mask, h.sig);
   for (const Handled &h : handled)
     set_termsig(h.sig, h.old);
+  for (size_t i = 0; i < 2; i++) {
+    struct sigaction now;
+    if (sigaction(ending[i].sig, nullptr, &now) != 0) continue;
+    // Installed already (a second call): keep the action saved then.
+    if (now.sa_handler == info_signal_proc) continue;
+    ending_installed[i] = now.sa_handler != SIG_IGN;
+    if (ending_installed[i]) set_termsig(ending[i].sig, ending[i].old);
+  }
 }
 
 void info_signal_proc(int sig) {

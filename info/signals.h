@@ -1,12 +1,13 @@
 // Signal handling: stop, background, interrupt, quit, window-size change and
-// user signal 1 hand the terminal back in its normal state before the
-// signal takes its effect; when the reader goes on, the terminal is prepared
-// again and the screen rebuilt at its (possibly new) size.
+// user signal 1 (and termination and hang-up, unless inherited ignored) hand
+// the terminal back in its normal state before the signal takes its effect; when the reader goes
+// on, the terminal is prepared again and the screen rebuilt at its (possibly new) size.
 #pragma once
 
 #include <csignal>
 
-// Installs the handler for the seven signals, saving their previous actions.
+// Installs the handler for the seven signals, saving their previous actions,
+// and for termination and hang-up unless they were inherited ignored.
 void initialize_info_signal_handler();
 // Adds the seven signals to set.
 void mask_termsig(sigset_t *set);

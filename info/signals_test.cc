@@ -24,6 +24,13 @@ void previous_quit(int) {
   quit_seen++;
 }
 
+int ending_seen = 0;
+int prepared_when_ending = -1;
+void previous_ending(int) {
+  ending_seen++;
+  prepared_when_ending = terminal_prepared_p;
+}
+
 // What the handler writes to standard output while sig is raised.
 std::string written_while_raising(int sig) {
   fflush(stdout);
@@ -65,6 +72,9 @@ class Signals : public ::testing::Test {
     sigaction(SIGUSR1, &prev, nullptr);
     prev.sa_handler = previous_quit;
     sigaction(SIGQUIT, &prev, nullptr);
+    prev.sa_handler = previous_ending;
+    sigaction(SIGTERM, &prev, nullptr);
+    sigaction(SIGHUP, &prev, nullptr);
     signal(SIGWINCH, SIG_DFL);
     start_reader();
     window_set_node_of_window(windows, &node);
@@ -72,6 +82,7 @@ class Signals : public ::testing::Test {
     initialize_info_signal_handler();
     usr1_seen = 0;
     quit_seen = 0;
+    ending_seen = 0;
   }
   void TearDown() override {
     terminal_prepared_p = 0;
@@ -123,6 +134,43 @@ TEST_F(Signals, StopAndQuitClearTheLastRowOfTheScreenHeightInForce) {
   EXPECT_EQ(1, info_signal_pending_work());
   term_goto = saved_goto;
   term_clreol = saved_clreol;
+}
+
+TEST_F(Signals, TerminationAndHangUpHandTheTerminalBackFirst) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    ending_seen = 0;
+    prepared_when_ending = -1;
+    terminal_prepared_p = 1;
+    raise(sig);
+    EXPECT_EQ(1, ending_seen);
+    EXPECT_EQ(0, prepared_when_ending);  // restored before the signal took effect
+    EXPECT_EQ(1, terminal_prepared_p);   // the previous action returned: prepared again
+    EXPECT_EQ(1, info_signal_pending_work());
+    struct sigaction now;
+    sigaction(sig, nullptr, &now);
+    EXPECT_EQ(&info_signal_proc, now.sa_handler);
+  }
+}
+
+TEST_F(Signals, TerminationAndHangUpInheritedIgnoredStayIgnored) {
+  // A second installation keeps the actions saved by the first.
+  initialize_info_signal_handler();
+  terminal_prepared_p = 1;
+  raise(SIGTERM);
+  EXPECT_EQ(1, ending_seen);
+
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    signal(sig, SIG_IGN);
+    initialize_info_signal_handler();
+    struct sigaction now;
+    sigaction(sig, nullptr, &now);
+    EXPECT_EQ(SIG_IGN, now.sa_handler);
+    raise(sig);  // still ignored: the test goes on
+  }
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGHUP, SIG_DFL);
 }
 
 TEST_F(Signals, WorkArrivingBeforeTheScreenImageWaitsForIt) {

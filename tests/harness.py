@@ -152,7 +152,7 @@ class Tmux:
         subprocess.run(self._tmux("send-keys", "-t", "0") + list(keys), check=True)
 
     def send_literal(self, text):
-        subprocess.run(self._tmux("send-keys", "-t", "0", "-l", text), check=True)
+        subprocess.run(self._tmux("send-keys", "-t", "0", "-l", "--", text), check=True)
 
     def resize(self, width, height):
         """Changes the size of the tmux window, as a user resizing the terminal."""

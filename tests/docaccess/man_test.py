@@ -1,10 +1,12 @@
 """Manual pages shown as nodes: info runs the man program named by
-INFO_MAN_COMMAND (a stub written here) when no Info file has the name."""
+INFO_MAN_COMMAND (a stub written here) when no Info file has the name, and
+the man command of the session shows them and follows their references."""
 
 import os
+import time
 import unittest
 
-from harness import SandboxTest
+from harness import SandboxTest, Tmux, program
 
 STUB = r"""#!/bin/sh
 echo "$@" >> "%(dir)s/args"
@@ -12,13 +14,18 @@ case "$2" in
   ls) printf 'LS(1)\n\nN\bNA\bAM\bME\bE\n       ls - list _\bf_\bi_\bl_\be_\bs\n\nSEE ALSO\n       cat(1)\n' ;;
   printf) printf 'printf in section %%s\n' "$1" ;;
   broken) echo 'half a page'; exit 2 ;;
+  sep) printf 'SEP(1)\n\nbefore\n\037\nFile: *manpages*,  Node: inner,  Up: (dir)\n\nafter\n' ;;
+  inner) printf 'the inner page\n' ;;
+  cat) printf 'CAT(1)\n\nNAME\n       cat - concatenate\n\nSEE ALSO\n       ls(1)\n' ;;
 esac
 """
 
 HEADER = b"File: *manpages*,  Node: %s,  Up: (dir)\n\n"
 
 
-class ManualPages(SandboxTest):
+class StubTest(SandboxTest):
+    """A sandbox whose man program is the stub, with a dir file of one entry."""
+
     def setUp(self):
         super().setUp()
         self.sb.write("stub-man", STUB % {"dir": self.sb.dir}, mode=0o755)
@@ -26,11 +33,15 @@ class ManualPages(SandboxTest):
         self.sb.write("infodir/dir", b"Dir.\n\x1f\nFile: dir,  Node: Top\n\n* Menu:\n\n* Foo: (foo).\n")
 
     def args(self):
+        """The arguments the stub was run with, one line per run."""
         p = self.sb.path("args")
         if not os.path.exists(p):
             return ""
         with open(p) as f:
             return f.read()
+
+
+class ManualPages(StubTest):
 
     def test_page_is_a_node_without_overstrikes(self):
         r = self.sb.run("info", "-o", "-", "ls")
@@ -42,6 +53,20 @@ class ManualPages(SandboxTest):
         # Asked for as a node of the pseudo-file.
         r = self.sb.run("info", "-o", "-", "-f", "*manpages*", "-n", "ls")
         self.assertEqual((0, b"LS(1)"), (r.status, r.out[len(HEADER % b"ls") :][:5]), r)
+
+    def test_separator_byte_in_a_page(self):
+        # The page is one node, whole; what looks like a node header in it
+        # makes no node: the page named there comes from the program.
+        r = self.sb.run("info", "-o", "-", "sep")
+        self.assertEqual(
+            (0, HEADER % b"sep" + b"SEP(1)\n\nbefore\n\nFile: *manpages*,  Node: inner,  Up: (dir)\n\nafter\n"),
+            (r.status, r.out),
+            r,
+        )
+        r = self.sb.run("info", "-o", "-", "-f", "*manpages*", "-n", "sep", "-n", "inner")
+        self.assertEqual(0, r.status, r)
+        self.assertTrue(r.out.endswith(HEADER % b"inner" + b"the inner page\n"), r)
+        self.assertIn("-a inner\n", self.args())
 
     def test_section_and_names_reach_the_program_as_they_are(self):
         r = self.sb.run("info", "-o", "-", "printf(3)")
@@ -62,6 +87,89 @@ class ManualPages(SandboxTest):
             self.assertEqual((0, b""), (r.status, r.out), r)
             self.assertIn("No menu item `%s' in node `(dir)Top'." % name, r.err_text)
             self.assertEqual(called, ("-a %s\n" % name) in self.args(), name)
+
+
+class ManCommand(StubTest):
+    """The man command (M-x man) in a session on the dir node, at 80x24."""
+
+    def setUp(self):
+        super().setUp()
+        self.t = Tmux(self.sb, [program("info")])
+        self.addCleanup(self.t.kill)
+        self.t.wait_for("Welcome to Info version 5.1.")
+
+    def rows(self):
+        return self.t.screen().split("\n")
+
+    def wait_rows(self, check, what):
+        deadline = time.time() + 10
+        rows = self.rows()
+        while time.time() < deadline:
+            rows = self.rows()
+            if check(rows):
+                return rows
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for %s; screen was:\n%s" % (what, "\n".join(rows)))
+
+    def wait_mode_line(self, label):
+        return self.wait_rows(lambda rows: rows[22].startswith("-----Info: %s, " % label), label)
+
+    def man(self, answer):
+        self.t.send("M-x")
+        self.t.send_literal("man")
+        self.t.send("Enter")
+        self.t.wait_for("Get Manpage:")
+        self.t.send_literal(answer)
+        self.t.send("Enter")
+
+    def cursor(self):
+        import subprocess
+
+        out = subprocess.run(
+            self.t._tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}"),
+            stdout=subprocess.PIPE,
+            check=True,
+        )
+        return tuple(int(v) for v in out.stdout.split())
+
+    def test_pages_and_their_references(self):
+        self.man("ls")
+        rows = self.wait_mode_line("(*manpages*)ls")
+        self.assertEqual(
+            ["File: *manpages*,  Node: ls,  Up: (dir)", "", "LS(1)", "", "NAME", "       ls - list files"], rows[:6]
+        )
+        # TAB goes to the reference cat(1) of the SEE ALSO section; RET runs
+        # the program again for it, and the new page is appended.
+        self.t.send("Tab")
+        self.wait_rows(lambda rows: self.cursor() == (7, 8), "point on cat(1)")
+        self.t.send("Enter")
+        rows = self.wait_mode_line("(*manpages*)cat(1)")
+        self.assertEqual("       cat - concatenate", rows[5])
+        self.assertEqual("-a ls\n1 cat\n", self.args())
+        # Back to the first page, whose text moved when the second was
+        # appended: it is shown whole, with point where it was.
+        self.t.send("l")
+        rows = self.wait_mode_line("(*manpages*)ls")
+        self.assertEqual(["LS(1)", "", "NAME", "       ls - list files"], rows[2:6])
+        self.assertEqual("       cat(1)", rows[8])
+        self.assertEqual((7, 8), self.cursor())
+        # A page asked for again is not formatted again.
+        self.man("LS")
+        self.wait_rows(lambda rows: rows[23].strip() == "", "the echo area cleared")
+        self.wait_mode_line("(*manpages*)ls")
+        self.assertEqual("-a ls\n1 cat\n", self.args())
+
+    def test_pages_that_cannot_be_had(self):
+        # The program writes nothing, fails, or is never run for a name
+        # taken for an option: the node is not found, the window stays.
+        for name, called in (("nosuch", True), ("broken", True), ("-rf", False)):
+            with self.subTest(name=name):
+                before = self.args()
+                self.man(name)
+                rows = self.wait_rows(lambda rows: rows[23].startswith("Cannot find node"), "the message")
+                self.assertEqual("Cannot find node `%s'." % name, rows[23].rstrip())
+                self.assertTrue(rows[22].startswith("-----Info: (dir)Top, "), rows[22])
+                self.assertEqual(before + ("-a %s\n" % name if called else ""), self.args())
 
 
 if __name__ == "__main__":

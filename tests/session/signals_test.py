@@ -1,8 +1,10 @@
 """Signals in the session: a change of the terminal's size redraws at the
 new size; the stop key hands the terminal back and a continue takes it
-again; the interrupt key ends the reader with the terminal restored."""
+again; the interrupt key, and termination or hang-up sent from outside, end
+the reader with the terminal restored."""
 
 import os
+import signal
 import unittest
 
 from sessionlib import WELCOME, SessionTest, long_line, program, resize, wait_until
@@ -58,6 +60,53 @@ class Signals(SessionTest):
         self.assertIn("status:130", screen)
         self.assertNotIn("top node of the fixture", screen)
         self.assertEqual(self.sb.read("before"), self.sb.read("before.after"))
+
+    def test_signals_sent_from_outside(self):
+        # Each signal is sent to the reader with kill, as another program
+        # or a closing terminal emulator does. (signal, inherited ignored,
+        # the reader's status; None: it goes on and the screen is redrawn.)
+        cases = (
+            (signal.SIGTERM, False, 128 + signal.SIGTERM),
+            (signal.SIGHUP, False, 128 + signal.SIGHUP),
+            (signal.SIGINT, False, 128 + signal.SIGINT),
+            (signal.SIGUSR1, False, 128 + signal.SIGUSR1),
+            (signal.SIGHUP, True, None),
+        )
+        foreground = os.path.join(os.path.dirname(os.path.abspath(__file__)), "foreground.py")
+        for sig, ignored, status in cases:
+            with self.subTest(sig=sig, ignored=ignored):
+                before = self.sb.path("before")
+                for name in ("before", "before.after", "pid"):
+                    if os.path.exists(self.sb.path(name)):
+                        os.remove(self.sb.path(name))
+                # The shell writes the reader's pid; trap '' makes the
+                # signal ignored in what it starts.
+                script = (
+                    'stty -g > "$0"; %s sh -c \'echo $$ > "$0.pid"; exec "$@"\' "$0" python3 "$@";'
+                    ' stty -g > "$0.after"; echo done'
+                ) % ("trap '' HUP;" if ignored else "")
+                # foreground.py forks: the reader is the child of the
+                # process whose pid was written.
+                t = self.start(command=["sh", "-c", script, before, foreground, program("info"), "-f", self.info_path])
+                t.wait_for(WELCOME)
+                with open(self.sb.path("before.pid")) as f:
+                    parent = int(f.read())
+                with open("/proc/%d/task/%d/children" % (parent, parent)) as f:
+                    reader = int(f.read().split()[0])
+                os.kill(reader, sig)
+                if status is None:
+                    resize(t, 70, 20)
+                    t.wait_for("-----Info: (test.info)Top")
+                    wait_until(lambda: len(self.rows(t)[18]) == 70, what="the redraw at 70 columns")
+                    t.send("q")
+                    screen = t.wait_for("\ndone")
+                    self.assertIn("status:0", screen)
+                else:
+                    screen = t.wait_for("\ndone")
+                    self.assertIn("status:%d" % status, screen)
+                    self.assertNotIn("top node of the fixture", screen)
+                self.assertEqual(self.sb.read("before"), self.sb.read("before.after"))
+                t.kill()
 
 
 if __name__ == "__main__":
