@@ -45,8 +45,13 @@ void collect_indices(FILE_BUFFER *fb) {
     if (!index_entry_matches(&copy, label, strlen(label))) abort();
   }
   info_free_references(index);
-  // Out of the loaded files again, without retiring the text freed below.
-  info_loaded_files[0] = nullptr;
+  // Out of the loaded files again, without retiring the text freed below;
+  // buffers loaded on the way (the manual pages') stay.
+  int32_t i = 0;
+  while (info_loaded_files[i] && info_loaded_files[i] != fb)
+    i++;
+  for (; info_loaded_files[i]; i++)
+    info_loaded_files[i] = info_loaded_files[i + 1];
 }
 
 }  // namespace
@@ -54,8 +59,11 @@ void collect_indices(FILE_BUFFER *fb) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool once = [] {
     // The buffer is trusted as loaded (its file does not exist), and no file
-    // of the machine is ever looked up along the path.
+    // of the machine is ever looked up along the path. Names of other files
+    // fall back to manual pages: no man program is found, so none is run.
     info_trust_loaded_files_p = 1;
+    unsetenv("INFO_MAN_COMMAND");
+    setenv("PATH", "/nonexistent-fuzz-dir", 1);
     zap_infopath();
     info_add_path("/nonexistent-fuzz-dir", PATH_AT_END);
     return true;
