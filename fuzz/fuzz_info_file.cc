@@ -34,6 +34,12 @@ void visit(const char *name, FILE_BUFFER *fb) {
 // Collects the indices of fb as a loaded file: every entry's label must
 // match itself as the index search matches entries.
 void collect_indices(FILE_BUFFER *fb) {
+  // An index node named "(file)node" is looked up in that file, which may be
+  // any file of the machine: such inputs are left out.
+  for (TAG **t = fb->tags; t && *t; t++) {
+    info_parse_node((*t)->nodename, NODE_NAME_VERBATIM);
+    if (info_parsed_filename) return;
+  }
   remember_info_file(fb);
   REFERENCE **index = info_indices_of_file_buffer(fb);
   for (REFERENCE **r = index; r && *r; r++) {
@@ -59,8 +65,9 @@ void collect_indices(FILE_BUFFER *fb) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool once = [] {
     // The buffer is trusted as loaded (its file does not exist), and no file
-    // of the machine is ever looked up along the path. Names of other files
-    // fall back to manual pages: no man program is found, so none is run.
+    // of the machine is ever looked up along the path. Should a name of
+    // another file get through, it falls back to a manual page: no man
+    // program is found, so none is run.
     info_trust_loaded_files_p = 1;
     unsetenv("INFO_MAN_COMMAND");
     setenv("PATH", "/nonexistent-fuzz-dir", 1);
