@@ -1,13 +1,16 @@
 // Runs the Info file parser and node lookup on arbitrary bytes: the text is
 // prepared as a file read from disk is (line ends, embedded tags), indexed,
 // and every tag's node is looked up with its menu, references and header
-// pointers.
+// pointers. The buffer is then loaded as a file is, and its indices are
+// collected as the index search does.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "filesys.h"
+#include "indices.h"
 #include "info-utils.h"
 #include "nodes.h"
 #include "tag.h"
@@ -28,9 +31,51 @@ void visit(const char *name, FILE_BUFFER *fb) {
   free(node);
 }
 
+// Collects the indices of fb as a loaded file: every entry's label must
+// match itself as the index search matches entries.
+void collect_indices(FILE_BUFFER *fb) {
+  // An index node named "(file)node" is looked up in that file, which may be
+  // any file of the machine: such inputs are left out.
+  for (TAG **t = fb->tags; t && *t; t++) {
+    info_parse_node((*t)->nodename, NODE_NAME_VERBATIM);
+    if (info_parsed_filename) return;
+  }
+  remember_info_file(fb);
+  REFERENCE **index = info_indices_of_file_buffer(fb);
+  for (REFERENCE **r = index; r && *r; r++) {
+    const char *label = (*r)->label ? (*r)->label : "";
+    if (!index_entry_matches(*r, label, strlen(label))) abort();
+    std::string numbered = std::string(label) + " <2>";
+    REFERENCE copy = **r;
+    copy.label = numbered.data();
+    if (!index_entry_matches(&copy, label, strlen(label))) abort();
+  }
+  info_free_references(index);
+  // Out of the loaded files again, without retiring the text freed below;
+  // buffers loaded on the way (the manual pages') stay.
+  int32_t i = 0;
+  while (info_loaded_files[i] && info_loaded_files[i] != fb)
+    i++;
+  for (; info_loaded_files[i]; i++)
+    info_loaded_files[i] = info_loaded_files[i + 1];
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static bool once = [] {
+    // The buffer is trusted as loaded (its file does not exist), and no file
+    // of the machine is ever looked up along the path. Should a name of
+    // another file get through, it falls back to a manual page: no man
+    // program is found, so none is run.
+    info_trust_loaded_files_p = 1;
+    unsetenv("INFO_MAN_COMMAND");
+    setenv("PATH", "/nonexistent-fuzz-dir", 1);
+    zap_infopath();
+    info_add_path("/nonexistent-fuzz-dir", PATH_AT_END);
+    return true;
+  }();
+  (void)once;
   char *text = static_cast<char *>(xmalloc(size + 1));
   memcpy(text, data, size);
   text[size] = '\0';
@@ -55,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     visit((*t)->nodename, fb);
   for (const char *name : {"*", "Top", static_cast<const char *>(nullptr)})
     visit(name, fb);
+  collect_indices(fb);
   free_file_buffer_tags(fb);
   free(fb->contents);
   free(fb->filename);

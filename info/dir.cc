@@ -60,11 +60,17 @@ void insert_at(FILE_BUFFER *fb, int64_t offset, const char *text, int64_t len) {
 
 // The positions of a tag table were counted in the text before the merge;
 // each one moves by what was inserted at or before it, so that the nodes
-// after the menu are found where they are now.
+// after the menu are found where they are now. A position outside that text
+// names no place in it and is left as the table gives it (a huge one would
+// otherwise overflow).
 void shift_tags_past_insertions(FILE_BUFFER *fb) {
   if (!(fb->flags & NF_TAG_TABLE) || (fb->flags & NF_INDIRECT) || !fb->tags) return;
+  int64_t before = fb->filesize;
+  for (const Insertion &ins : merge_insertions)
+    before -= ins.len;
   for (TAG **tag = fb->tags; *tag; tag++) {
     int64_t pos = (*tag)->nodestart;
+    if (pos < 0 || pos > before) continue;
     for (const Insertion &ins : merge_insertions)
       if (pos >= ins.offset) pos += ins.len;
     (*tag)->nodestart = pos;
@@ -132,6 +138,12 @@ void add_menu_to_file_buffer(const char *contents, int64_t size, FILE_BUFFER *fb
   insert_at(fb, reached + 2, contents + entries, size - entries);
 }
 
+void index_merged_dir_buffer(FILE_BUFFER *fb) {
+  build_tags_and_nodes(fb);
+  shift_tags_past_insertions(fb);
+  merge_insertions.clear();
+}
+
 void maybe_build_dir_node(const char *dirname) {
   FILE_BUFFER *fb = info_find_file(dirname);
   if (!fb || (fb->flags & NF_KEEP_TEXT)) return;
@@ -168,10 +180,7 @@ void maybe_build_dir_node(const char *dirname) {
     }
     free(element);
   }
-  if (files_read > 0) {
-    build_tags_and_nodes(fb);
-    shift_tags_past_insertions(fb);
-  }
+  if (files_read > 0) index_merged_dir_buffer(fb);
   merge_insertions.clear();
   fb->flags |= NF_KEEP_TEXT;
 }

@@ -18,6 +18,10 @@ int new_dir_file_p(const struct stat *info);
 // Appends the menu entries of a dir file's text (everything after its
 // "* Menu:" line) to the end of the merged buffer's menu.
 void add_menu_to_file_buffer(const char *contents, int64_t size, FILE_BUFFER *fb);
+// Indexes fb's text once menus were added to it: the positions of its tag
+// table, counted before the additions, move by what was inserted before
+// them. The record of the additions is then dropped.
+void index_merged_dir_buffer(FILE_BUFFER *fb);
 // Inserts textlen bytes of text into fb's text at the binding's start; the
 // buffer's length and the size in its status grow by textlen.
 void insert_text_into_fb_at_binding(FILE_BUFFER *fb, const SEARCH_BINDING *binding,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -192,6 +193,42 @@ TEST_F(MergeTest, TagTablePositionsFollowTheInsertedEntries) {
     free(node);
   }
   strict_node_location_p = 0;
+}
+
+// Positions outside the text before the merge name no place in it: they stay
+// as the table gives them, and the largest one does not overflow when moved.
+TEST_F(MergeTest, TagPositionsOutsideTheTextStayAsGiven) {
+  std::string text = "Preamble.\n" + std::string(kTop) + "The top.\n\n* Menu:\n\n* A: (a).\n";
+  size_t top_at = text.find('\x1f');
+  // Beyond the whole file, whose table adds less than this.
+  int64_t past = static_cast<int64_t>(text.size()) + 1000;
+  text += "\x1f\nTag Table:\nNode: Top\x7f" + std::to_string(top_at) +
+          "\nNode: Far\x7f"
+          "9223372036854775807\nNode: Past\x7f" +
+          std::to_string(past) + "\nNode: Before\x7f-3\n\x1f\nEnd Tag Table\n";
+  first = write("a/dir", text);
+  write("b/localdir", "More.\n* Menu:\n* M: (m).\n");
+  EXPECT_NE(std::string::npos, merge(path("a") + ":" + path("b")).find("* M: (m)."));
+  ASSERT_TRUE(fb);
+  struct Case {
+    const char *name;
+    int64_t nodestart;
+  } cases[] = {
+      {"Top", static_cast<int64_t>(top_at)}, {"Far", INT64_MAX}, {"Past", past}, {"Before", -3}};
+  for (const Case &c : cases) {
+    TAG *found = nullptr;
+    for (TAG **t = fb->tags; t && *t; t++)
+      if (strcmp((*t)->nodename, c.name) == 0) found = *t;
+    ASSERT_TRUE(found) << c.name;
+    EXPECT_EQ(c.nodestart, found->nodestart) << c.name;
+    // Looking up a node at such a place finds nothing or a node inside the text.
+    NODE *node = info_get_node_of_file_buffer(c.name, fb);
+    if (node) {
+      EXPECT_GE(node->contents, fb->contents) << c.name;
+      EXPECT_LE(node->contents + node->nodelen, fb->contents + fb->filesize) << c.name;
+      free(node);
+    }
+  }
 }
 
 TEST_F(MergeTest, NodesHandedOutBeforeTheMergeStayValid) {
