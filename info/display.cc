@@ -261,6 +261,21 @@ size_t process_node_text(WINDOW *win, const char *start, int handle_tags,
   mbi_iterator it;
   mbi_init(it, start, static_cast<size_t>(end - start));
   while (!stop && it.cur < end) {
+    // A run of printable ASCII that fits on the line is taken at once: each
+    // of its bytes is one column wide and shown as it is.
+    if (!it.have && line_width + 1 < W) {
+      const char *run = it.cur;
+      const char *limit = run + std::min<int64_t>(end - run, W - 1 - line_width);
+      while (run < limit && static_cast<unsigned char>(*run) >= 0x20 &&
+             static_cast<unsigned char>(*run) < 0x7f)
+        run++;
+      if (run > it.cur) {
+        line.append(it.cur, static_cast<size_t>(run - it.cur));
+        line_width += run - it.cur;
+        it.cur = run;
+        continue;
+      }
+    }
     const char *here = it.cur;
     CHAR_FORM f;
     display_character_form(it, line_width, handle_tags, &f);

@@ -262,6 +262,19 @@ TEST_F(Rendering, WrappingAndTruncation) {
        false,
        0,
        {{"\xe6\x97\xa5", 2, 0, 0}, {"\xe6\x9c\xac", 2, 3, 0}}},
+      {"two columns: one character and the mark per row",
+       "abc",
+       2,
+       false,
+       0,
+       {{"a\\", 2, 0, 0}, {"b\\", 2, 1, 0}, {"c", 1, 2, 0}}},
+      {"plain text around a character that is not ASCII",
+       "ab\xc3\xa9"
+       "cd\nef",
+       4,
+       false,
+       0,
+       {{"ab\xc3\xa9\\", 4, 0, 0}, {"cd", 2, 4, 0}, {"ef", 2, 7, 1}}},
       {"empty node", "", 80, false, 0, {}},
   };
   for (const Case &c : cases) {

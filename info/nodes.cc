@@ -523,16 +523,18 @@ void info_parse_node_bounded(const char *text, int64_t len, int mode) {
   save_filename(nullptr);
   save_nodename(nullptr);
   if (!text || len <= 0 || !*text) return;
-  // Never look past a NUL within the bound.
-  const char *nul = static_cast<const char *>(memchr(text, '\0', len));
-  if (nul) len = nul - text;
+  // The text ends at a NUL within the bound. The parse reads it from the
+  // start, one byte after another, so it stops at the first NUL it meets
+  // instead of looking for one first: the bound is often the end of a
+  // large node, and a menu of many items is parsed once per item.
+  auto more = [text, len](int64_t at) { return at < len && text[at] != '\0'; };
   int64_t i = 0;
-  while (i < len && (text[i] == ' ' || text[i] == '\t'))
+  while (more(i) && (text[i] == ' ' || text[i] == '\t'))
     i++;
-  if (i < len && text[i] == '(') {
+  if (more(i) && text[i] == '(') {
     int64_t start = ++i;
     int level = 0;
-    for (; i < len; i++) {
+    for (; more(i); i++) {
       if (text[i] == '(')
         level++;
       else if (text[i] == ')') {
@@ -541,7 +543,7 @@ void info_parse_node_bounded(const char *text, int64_t len, int mode) {
       }
     }
     saven_filename(text + start, i - start);
-    if (i < len) i++;  // past the ")"
+    if (more(i)) i++;  // past the ")"
   }
   int64_t namelen = skip_node_characters_bounded(text + i, len - i, mode);
   saven_nodename(text + i, namelen);
@@ -549,14 +551,16 @@ void info_parse_node_bounded(const char *text, int64_t len, int mode) {
   if (!*info_parsed_nodename) save_nodename(nullptr);
   i += namelen;
 
-  if (i < len) i++;  // the character that ended the name
-  while (i < len && (text[i] == ' ' || text[i] == '\t'))
+  if (more(i)) i++;  // the character that ended the name
+  while (more(i) && (text[i] == ' ' || text[i] == '\t'))
     i++;
-  if (i < len && text[i] == '\n') {
+  if (more(i) && text[i] == '\n') {
     i++;
-    while (i < len && (text[i] == ' ' || text[i] == '\t'))
+    while (more(i) && (text[i] == ' ' || text[i] == '\t'))
       i++;
   }
+  // "(line " holds no NUL, so a match lies before any; the number ends at
+  // a NUL, which ends the digits read.
   static const char kLine[] = "(line ";
   const int64_t kLineLen = sizeof kLine - 1;
   if (len - i >= kLineLen && memcmp(text + i, kLine, kLineLen) == 0)

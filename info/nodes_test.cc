@@ -79,6 +79,40 @@ TEST(ParseNode, Table) {
   EXPECT_EQ("f", str(info_parsed_filename));
 }
 
+// A NUL within the bound ends the text: nothing after it is part of the
+// file name, the node name or the line number.
+TEST(ParseNode, NulWithinBoundEndsText) {
+  struct Case {
+    std::string text;
+    int mode;
+    const char *file;
+    const char *node;
+    int line;
+  } cases[] = {
+      {std::string("(fo\0o)Bar", 10), NODE_NAME_DEFAULT, "fo", nullptr, 0},
+      {std::string("(foo)\0Bar", 10), NODE_NAME_DEFAULT, "foo", nullptr, 0},
+      {std::string("Na\0me. (line 4)", 16), NODE_NAME_DEFAULT, nullptr, "Na", 0},
+      {std::string("Name.\0(line 4)", 15), NODE_NAME_DEFAULT, nullptr, "Name.", 0},
+      {std::string("Name. \0\n(line 4)", 17), NODE_NAME_DEFAULT, nullptr, "Name", 0},
+      {std::string("Name. (li\0ne 4)", 16), NODE_NAME_DEFAULT, nullptr, "Name", 0},
+      {std::string("Name. (line 4\0"
+                   "2)",
+                   16),
+       NODE_NAME_DEFAULT, nullptr, "Name", 4},
+      {std::string("Name\0 more", 10), NODE_NAME_VERBATIM, nullptr, "Name", 0},
+      {std::string("Some\n na\0me", 12), NODE_NAME_MULTILINE, nullptr, "Some na", 0},
+      // A NUL after the whole reference changes nothing.
+      {std::string("(f)Node.  (line 9)\n* next\0", 27), NODE_NAME_DEFAULT, "f", "Node", 9},
+  };
+  for (const Case &c : cases) {
+    info_parsed_line_number = -1;
+    info_parse_node_bounded(c.text.data(), static_cast<int64_t>(c.text.size()), c.mode);
+    EXPECT_EQ(str(c.file), str(info_parsed_filename)) << c.text;
+    EXPECT_EQ(str(c.node), str(info_parsed_nodename)) << c.text;
+    EXPECT_EQ(c.line, info_parsed_line_number) << c.text;
+  }
+}
+
 TEST_F(NodesTest, FileWithoutTagTableIsScanned) {
   std::string text = "preamble\n";
   text += "\x1f\nFile: f,  node: One\n\nbody one\n";

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +24,9 @@ struct Utf8Locale {
   ~Utf8Locale() { setlocale(LC_ALL, "C"); }
 };
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+  return (v > 0) - (v < 0);
+}
 
 TEST(MbStr, CaseInsensitiveComparison) {
   Utf8Locale utf8;
@@ -32,13 +34,31 @@ TEST(MbStr, CaseInsensitiveComparison) {
     const char *a, *b;
     int want;
   } cases[] = {
-      {"Top", "top", 0},     {"TOP", "tOp", 0},   {"abc", "abd", -1},
-      {"abc", "ab", 1},      {"", "", 0},         {"\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89", 0},
-      {"a\xff", "A\xff", 0}, {"a\xff", "a", 1},
+      {"Top", "top", 0},
+      {"TOP", "tOp", 0},
+      {"abc", "abd", -1},
+      {"abc", "ab", 1},
+      {"", "", 0},
+      {"\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89", 0},
+      {"a\xff", "A\xff", 0},
+      {"a\xff", "a", 1},
+      // A shared beginning, then a difference in case only, in a
+      // character outside ASCII, or in length.
+      {"* (file)Section 1.10", "* (file)section 1.10", 0},
+      {"* (file)Section 1.10", "* (file)Section 1.9", -1},
+      {"* (file)Section \xc3\xa9", "* (file)Section \xc3\x89", 0},
+      {"* (file)Section \xc3\xa9", "* (file)Section \xc3\xa8", 1},
+      {"* (file)Section", "* (file)Section 2", -1},
+      {"* (file)\xff", "* (file)a", 1},
   };
-  for (const Case &c : cases) EXPECT_EQ(c.want, sign(mbscasecmp(c.a, c.b))) << c.a << " " << c.b;
+  for (const Case &c : cases)
+    EXPECT_EQ(c.want, sign(mbscasecmp(c.a, c.b))) << c.a << " " << c.b;
   EXPECT_EQ(0, mbsncasecmp("Manpages-x", "MANPAGES-y", 8));
   EXPECT_NE(0, mbsncasecmp("Manpages-x", "MANPAGES-y", 10));
+  // The bound counts characters, also over a shared beginning.
+  EXPECT_EQ(0, mbsncasecmp("same\xc3\xa9x", "same\xc3\x89y", 5));
+  EXPECT_NE(0, mbsncasecmp("same\xc3\xa9x", "same\xc3\x89y", 6));
+  EXPECT_EQ(0, mbsncasecmp("samex", "samey", 4));
 }
 
 TEST(MbStr, ChrAndLenCountCharacters) {
@@ -48,18 +68,22 @@ TEST(MbStr, ChrAndLenCountCharacters) {
   EXPECT_EQ(s + 3, mbschr(s, '('));
   EXPECT_EQ(nullptr, mbschr(s, '\xa9'));
   EXPECT_EQ(4u, mbslen(s));
-  EXPECT_EQ(3u, mbslen("a\xff" "b"));
+  EXPECT_EQ(3u, mbslen("a\xff"
+                       "b"));
 }
 
 TEST(MbIter, InvalidAndIncompleteCharacters) {
   Utf8Locale utf8;
   // A valid two-byte character, an invalid byte, ASCII, and an incomplete
   // three-byte sequence at the end.
-  const char text[] = "\xc3\xa9\xff" "a\xe2\x82";
+  const char text[] =
+      "\xc3\xa9\xff"
+      "a\xe2\x82";
   mbi_iterator it;
   mbi_init(it, text, sizeof text - 1);
   std::vector<std::pair<size_t, bool>> seen;
-  for (; mbi_avail(it); mbi_advance(it)) seen.push_back({mbi_cur(it).bytes, mbi_cur(it).valid});
+  for (; mbi_avail(it); mbi_advance(it))
+    seen.push_back({mbi_cur(it).bytes, mbi_cur(it).valid});
   std::vector<std::pair<size_t, bool>> want = {{2, true}, {1, false}, {1, true}, {2, false}};
   EXPECT_EQ(want, seen);
 }
@@ -73,7 +97,8 @@ TEST(ShellQuote, ShellReadsOneUnchangedWord) {
     std::string out;
     char buf[256];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+      out.append(buf, n);
     EXPECT_EQ(0, pclose(p));
     EXPECT_EQ(w, out);
   }

@@ -20,6 +20,15 @@ int compare(const char *s1, const char *s2, size_t n, bool bounded) {
   mbi_init(a, s1, strlen(s1));
   mbi_init(b, s2, strlen(s2));
   for (size_t i = 0; !bounded || i < n; i++) {
+    // The same ASCII byte on both sides is the same character, which folds
+    // alike: no need to decode it. Names that share a long beginning (the
+    // lines of a long list) are compared quickly so.
+    if (a.cur < a.limit && b.cur < b.limit && *a.cur == *b.cur &&
+        static_cast<unsigned char>(*a.cur) < 0x80) {
+      a.cur++;
+      b.cur++;
+      continue;
+    }
     bool ha = mbi_avail(a), hb = mbi_avail(b);
     if (!ha || !hb) return ha ? 1 : hb ? -1 : 0;
     long ca = fold(mbi_cur(a)), cb = fold(mbi_cur(b));
@@ -32,9 +41,13 @@ int compare(const char *s1, const char *s2, size_t n, bool bounded) {
 
 }  // namespace
 
-int mbscasecmp(const char *s1, const char *s2) { return compare(s1, s2, 0, false); }
+int mbscasecmp(const char *s1, const char *s2) {
+  return compare(s1, s2, 0, false);
+}
 
-int mbsncasecmp(const char *s1, const char *s2, size_t n) { return compare(s1, s2, n, true); }
+int mbsncasecmp(const char *s1, const char *s2, size_t n) {
+  return compare(s1, s2, n, true);
+}
 
 char *mbschr(const char *s, int c) {
   mbi_iterator it;
@@ -52,6 +65,7 @@ size_t mbslen(const char *s) {
   mbi_iterator it;
   mbi_init(it, s, strlen(s));
   size_t n = 0;
-  for (; mbi_avail(it); mbi_advance(it)) n++;
+  for (; mbi_avail(it); mbi_advance(it))
+    n++;
   return n;
 }
