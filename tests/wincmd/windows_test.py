@@ -3,7 +3,6 @@ windows, deleting, keeping one window, growing, tiling and scrolling the
 other window; and what the screen shows after them, drawn piece by piece,
 against the same screen drawn afresh."""
 
-import time
 import unittest
 
 from wincmdlib import (WindowTest, cursor_row, info_file, mode_line_rows, node, plain_line, wait_cursor_row,
@@ -110,17 +109,19 @@ class Windows(WindowTest):
                 t.kill()
 
 
-def settled_screen(t, timeout=10):
-    """The screen once two captures a moment apart agree."""
-    deadline = time.time() + timeout
-    last = t.screen()
-    while time.time() < deadline:
-        time.sleep(0.15)
-        now = t.screen()
-        if now == last:
-            return now
-        last = now
-    raise AssertionError("the screen did not settle:\n%s" % last)
+def drawn_after(t, *keys):
+    """Types keys, then M-x and C-g, and returns the window rows (0-22) and
+    the cursor's row once the reader has drawn what the keys did. The
+    cursor leaves the echo area only when the reader has read every key,
+    found no more input and drawn the windows before placing it, so that
+    what the screen shows then is the reader's last drawing, however slowly
+    the machine runs."""
+    t.send(*keys, "M-x")
+    wait_until(t, lambda rows: rows[23].startswith("M-x"), "the M-x prompt after %r" % (keys,))
+    t.send("C-g")
+    wait_until(t, lambda rows: not rows[23].startswith("M-x") and cursor_row(t) != 23,
+               "the cursor back in a window after %r" % (keys,))
+    return t.screen().split("\n")[:23], cursor_row(t)
 
 
 def wrapped_line(i):
@@ -157,13 +158,10 @@ class Redisplay(WindowTest):
             ("to the end", ["M->"]),
         ]
         for what, keys in steps:
-            t.send(*keys)
-            drawn = settled_screen(t).split("\n")[:23]
-            row = cursor_row(t)
-            t.send("C-l")
-            fresh = settled_screen(t).split("\n")[:23]
+            drawn, row = drawn_after(t, *keys)
+            fresh, fresh_row = drawn_after(t, "C-l")
             self.assertEqual(fresh, drawn, what)
-            self.assertEqual(row, cursor_row(t), what)
+            self.assertEqual(fresh_row, row, what)
 
 
 if __name__ == "__main__":
