@@ -152,7 +152,9 @@ class ManCommand(StubTest):
         rows = self.wait_mode_line("(*manpages*)ls")
         self.assertEqual(["LS(1)", "", "NAME", "       ls - list files"], rows[2:6])
         self.assertEqual("       cat(1)", rows[8])
-        self.assertEqual((7, 8), self.cursor())
+        # The cursor is placed once the window is drawn: awaited, not read
+        # at once.
+        self.wait_rows(lambda rows: self.cursor() == (7, 8), "point on cat(1) again")
         # A page asked for again is not formatted again.
         self.man("LS")
         self.wait_rows(lambda rows: rows[23].strip() == "", "the echo area cleared")
