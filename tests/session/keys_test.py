@@ -118,7 +118,10 @@ class TerminalKeys(SessionTest):
                 (["PPage"], top(HEADER)),  # scroll-backward
                 (["End"], shows(22, "--Bot")),  # end-of-node
                 (["Home"], shows(22, "--Top")),  # beginning-of-node
-                (["NPage", "DC"], top(HEADER)),  # the Delete key: scroll-backward
+                # The Delete key: scroll-backward, from a page that NPage
+                # showed first, so that its effect is seen.
+                (["NPage"], top(long_line(18))),
+                (["DC"], top(HEADER)),
                 # Two windows: rows 0-10 and 12-21; ESC and a paging key
                 # scroll the lower one.
                 (["C-x", "2"], lambda rows, pos: rows[12] == HEADER and "--Top" in rows[11]),
