@@ -70,9 +70,14 @@ std::string padded(const char *s, int lines) {
 }
 
 void prepare_signal_strings() {
+  // Every signal whose handler writes these strings waits while they are
+  // rebuilt, termination and hang-up as well: a handler must never read a
+  // string halfway through its reassignment.
   sigset_t block, old;
   sigemptyset(&block);
   mask_termsig(&block);
+  for (const Handled &h : ending)
+    sigaddset(&block, h.sig);
   sigprocmask(SIG_BLOCK, &block, &old);
   end_use_bytes = padded(term_keypad_off, 1) + padded(term_end_use, 1);
   begin_use_bytes = padded(term_keypad_on, 1) + padded(term_begin_use, 1);
