@@ -128,21 +128,21 @@ class Insertion(DirmaintTest):
                 self.assertEqual(1, out.count(entry), out)
 
     def test_regex_sections_and_the_old_three_argument_form(self):
-        start = dir_text(("Text tools", [ALPHA]), ("Texinfo", [GAMMA]), ("Other", [ZED]))
+        start = dir_text(("Text tools", [ALPHA]), ("Textbooks", [GAMMA]), ("Other", [ZED]))
         self.write("doc.info", doc_text((["Docsec"], ["* X: (x).  Ex."])))
         x = lay("* X: (x).", "Ex.")
 
         self.write("dir", start)
         self.ok("--regex", "^TEX", "doc.info", "dir")
         self.assertEqual(
-            dir_text(("Text tools", [ALPHA, x]), ("Texinfo", [GAMMA, x]), ("Other", [ZED])), self.read("dir")
+            dir_text(("Text tools", [ALPHA, x]), ("Textbooks", [GAMMA, x]), ("Other", [ZED])), self.read("dir")
         )
 
         # A pattern that matches nothing leaves the document's own sections.
         self.write("dir", start)
         self.ok("--regex", "^nothing", "doc.info", "dir")
         self.assertEqual(
-            dir_text(("Docsec", [x]), ("Text tools", [ALPHA]), ("Texinfo", [GAMMA]), ("Other", [ZED])),
+            dir_text(("Docsec", [x]), ("Text tools", [ALPHA]), ("Textbooks", [GAMMA]), ("Other", [ZED])),
             self.read("dir"),
         )
 
@@ -151,7 +151,7 @@ class Insertion(DirmaintTest):
         self.write("dir", start)
         self.ok("--section", "^tex", "Other", "doc.info", "dir")
         self.assertEqual(
-            dir_text(("Text tools", [ALPHA, x]), ("Texinfo", [GAMMA]), ("Other", [ZED])), self.read("dir")
+            dir_text(("Text tools", [ALPHA, x]), ("Textbooks", [GAMMA]), ("Other", [ZED])), self.read("dir")
         )
 
         # With a file of that name, the arguments are the ordinary option.
@@ -169,7 +169,7 @@ class Insertion(DirmaintTest):
         r = self.dm("-i", "doc.info", "-d", "dir", "--section", "^tex", "Fifo", timeout=10)
         self.assertEqual((0, "dirmaint: excess command line argument `Fifo'\n"), (r.status, r.err_text), r)
         self.assertEqual(
-            dir_text(("^tex", [x]), ("Text tools", [ALPHA]), ("Texinfo", [GAMMA]), ("Other", [ZED])),
+            dir_text(("^tex", [x]), ("Text tools", [ALPHA]), ("Textbooks", [GAMMA]), ("Other", [ZED])),
             self.read("dir"),
         )
 
