@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dir.h"
+#include "fuzz-buffer.h"
 #include "info-utils.h"
 #include "nodes.h"
 #include "xalloc.h"
@@ -56,10 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     visit((*t)->nodename, fb);
   for (const char *name : {"*", "Top"})
     visit(name, fb);
-  free_file_buffer_tags(fb);
-  free(fb->contents);
-  free(fb->filename);
-  free(fb->fullpath);
-  free(fb);
+  free_fuzz_file_buffer(fb);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "filesys.h"
+#include "fuzz-buffer.h"
 #include "indices.h"
 #include "info-utils.h"
 #include "nodes.h"
@@ -101,10 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (const char *name : {"*", "Top", static_cast<const char *>(nullptr)})
     visit(name, fb);
   collect_indices(fb);
-  free_file_buffer_tags(fb);
-  free(fb->contents);
-  free(fb->filename);
-  free(fb->fullpath);
-  free(fb);
+  free_fuzz_file_buffer(fb);
   return 0;
 }
