@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "display.h"
@@ -36,7 +37,7 @@ const Handled handled[] = {
 // unless the reader inherited them ignored (as under nohup), which stays so.
 struct sigaction old_TERM, old_HUP;
 const Handled ending[] = {{SIGTERM, &old_TERM}, {SIGHUP, &old_HUP}};
-bool ending_installed[2] = {false, false};
+bool ending_installed[std::size(ending)] = {};
 
 // The self-pipe: the handler writes a byte, the waits for input watch the
 // read end, so that the rebuild runs in the main flow before the next key.
@@ -133,7 +134,7 @@ void prep_in_handler() {
 struct sigaction *old_action_of(int sig) {
   for (const Handled &h : handled)
     if (h.sig == sig) return h.old;
-  for (size_t i = 0; i < 2; i++)
+  for (size_t i = 0; i < std::size(ending); i++)
     if (ending[i].sig == sig && ending_installed[i]) return ending[i].old;
   return nullptr;
 }
@@ -165,7 +166,7 @@ void initialize_info_signal_handler() {
     sigaddset(&info_signal_handler.sa_mask, h.sig);
   for (const Handled &h : handled)
     set_termsig(h.sig, h.old);
-  for (size_t i = 0; i < 2; i++) {
+  for (size_t i = 0; i < std::size(ending); i++) {
     struct sigaction now;
     if (sigaction(ending[i].sig, nullptr, &now) != 0) continue;
     // Installed already (a second call): keep the action saved then.
