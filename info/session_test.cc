@@ -123,11 +123,11 @@ TEST(ProgramName, FromFileName) {
                          {"/usr/info/foo.inf", "foo"},
                          {"foo.info-3", "foo"},
                          {"foo.info.gz", "foo"},
-                         {"emacs-29.1", "emacs-29"},
+                         {"editor-29.1", "editor-29"},
                          {"foo.2.info", "foo.2"},
                          {"a.b.info", "a.b"},
                          {".info", ".info"},
-                         {"gcc.texi", "gcc.texi"},
+                         {"notes.txt", "notes.txt"},
                          {"manual", "manual"},
                          {"dir/", ""}})
     EXPECT_EQ(out, take(program_name_from_file_name(in))) << in;
