@@ -58,11 +58,11 @@ char *copy_or_null(const char *s) {
   return s ? xstrdup(s) : nullptr;
 }
 
-}  // namespace
-
-REFERENCE **info_references_internal(const char *opener, const SEARCH_BINDING *binding) {
+// The scan behind info_references_internal: the openers are those in the
+// binding's range, and each item is read on up to offset end, which may lie
+// past the range (a label, target or line number on a later line).
+REFERENCE **references_up_to(const char *opener, const SEARCH_BINDING *binding, int64_t end) {
   const char *text = binding->buffer;
-  const int64_t end = binding->end;
   SEARCH_BINDING b{binding->buffer, binding->start, binding->end, SB_FOLD_CASE | SB_FAR_END};
   bool menu = mbscasecmp(opener, "\n* ") == 0;
   REFERENCE **refs = nullptr;
@@ -104,8 +104,18 @@ REFERENCE **info_references_internal(const char *opener, const SEARCH_BINDING *b
   return refs;
 }
 
+}  // namespace
+
+REFERENCE **info_references_internal(const char *opener, const SEARCH_BINDING *binding) {
+  return references_up_to(opener, binding, binding->end);
+}
+
 REFERENCE **info_menu_items(const SEARCH_BINDING *binding) {
   return info_references_internal("\n* ", binding);
+}
+
+REFERENCE **info_menu_items_read_up_to(const SEARCH_BINDING *binding, int64_t end) {
+  return references_up_to("\n* ", binding, end);
 }
 
 REFERENCE **info_xrefs(const SEARCH_BINDING *binding) {

@@ -31,6 +31,9 @@ REFERENCE **info_menu_of_node(NODE *node);
 REFERENCE **info_xrefs_of_node(NODE *node);
 // The menu items ("\n* " lines) in the binding's range.
 REFERENCE **info_menu_items(const SEARCH_BINDING *binding);
+// The menu items whose "\n* " lies in the binding's range, each read as far
+// as offset end, so that a target or "(line N)" on a later line counts.
+REFERENCE **info_menu_items_read_up_to(const SEARCH_BINDING *binding, int64_t end);
 // The cross references ("*Note") in the binding's range.
 REFERENCE **info_xrefs(const SEARCH_BINDING *binding);
 // The scan behind the two above; opener is "\n* " or "*Note".

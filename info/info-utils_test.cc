@@ -72,6 +72,32 @@ TEST(Menu, Items) {
     EXPECT_EQ(c.items, menu_of(c.text)) << c.text;
 }
 
+// The items of one line: only an opener inside the range counts, and the
+// item reads on past the range as it does in the whole menu.
+TEST(Menu, ItemsOfALineReadOnPastIt) {
+  const std::string text =
+      "* Menu:\n* Beta:\n    Beta.\n* .:      Builtins.\n(line  17)\n* Long label\n"
+      "  wrapped: Target.\n* Next: Other.\n";
+  const int64_t len = static_cast<int64_t>(text.size());
+  struct Case {
+    const char *line;
+    const char *items;
+  } cases[] = {
+      {"* Beta:", "Beta|-|Beta|0"},
+      {"* .:", ".|-|Builtins|17"},
+      {"* Long label", ""},  // a menu label ends on its own line
+      {"(line", ""},
+  };
+  for (const Case &c : cases) {
+    const int64_t start = static_cast<int64_t>(text.find(c.line));
+    const int64_t end = static_cast<int64_t>(text.find('\n', static_cast<size_t>(start))) + 1;
+    SEARCH_BINDING line{const_cast<char *>(text.data()), start - 1, end, 0};
+    REFERENCE **items = info_menu_items_read_up_to(&line, len);
+    EXPECT_EQ(c.items, show(items)) << c.line;
+    info_free_references(items);
+  }
+}
+
 TEST(Menu, OffsetsBracketTheLabel) {
   TextNode n("Node: x\n\n* Menu:\n\n*  Foo: Bar.\n");
   REFERENCE **menu = info_menu_of_node(&n.node);

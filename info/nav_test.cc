@@ -947,6 +947,44 @@ TEST_F(Reads, TypedLabelsChooseTheNearestOfTheirName) {
   EXPECT_EQ("Quit", echo_row());
 }
 
+// The item on point's line reads as it does in the whole menu: its target,
+// its line number or the colon of its label may lie past that line. RET
+// takes it at once, `m' offers it and takes it for an empty answer.
+TEST_F(Reads, ItemOnPointsLineReadsOnPastThatLine) {
+  const std::string wide(90, 'w');
+  const std::string items =
+      "t\n\n* Menu:\n\n* Beta:\n    Beta.\n"
+      "* .:                                      Long.\n(line  17)\n* " +
+      wide + ": Beta.\n";
+  const std::string idx =
+      write("idx.info", {nav_node("Top", "", items), nav_node("Beta", "", "b\n"),
+                         nav_node("Long", "", numbered_lines(30))});
+  struct Case {
+    std::string line;  // the start of point's line
+    const char *node;
+    int64_t line_of_point;
+  } cases[] = {
+      {"* Beta:", "Beta", 0},    // the target on the next line
+      {"* .:", "Long", 16},      // the line number on the next line
+      {"* " + wide, "Beta", 0},  // the label's colon on the next screen line
+  };
+  for (const Case &c : cases) {
+    for (bool ask : {false, true}) {
+      show("Top", idx);
+      active_window->point = offset_of(c.line);
+      if (ask) {
+        keys.type("\r");
+        run(info_menu_item);
+      } else {
+        run(info_select_reference_this_line);
+      }
+      EXPECT_EQ(c.node, name()) << c.line << (ask ? " m" : " RET");
+      EXPECT_EQ(c.line_of_point, line_of_point()) << c.line << (ask ? " m" : " RET");
+      EXPECT_EQ("", echo_row()) << c.line << (ask ? " m" : " RET");
+    }
+  }
+}
+
 TEST_F(Reads, GotoNodeManAndViewFile) {
   show("Top");
   keys.type("Cha\t1\r");  // completes among the bare names of this file

@@ -2408,10 +2408,12 @@ REFERENCE **candidates_on_point_line(WINDOW *window, REFERENCE **list, bool menu
                           ? line_start_offset(window, line + 1)
                           : node->nodelen;
   if (menu_mode) {
-    // The newline before the line belongs to its item's "\n* ".
+    // The newline before the line belongs to its item's "\n* ". The item
+    // reads on as in the whole menu: its target and line number may follow
+    // on the next line.
     if (line == 0) return nullptr;
     SEARCH_BINDING range{node->contents, start - 1, end, 0};
-    return info_menu_items(&range);
+    return info_menu_items_read_up_to(&range, node->nodelen);
   }
   if (node->flags & NF_MANPAGE) {
     SEARCH_BINDING range{node->contents, start, end, 0};
