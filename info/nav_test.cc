@@ -431,6 +431,13 @@ TEST_F(Cursor, Words) {
       {"abc\xff"
        "def\n",
        0, info_forward_word, 3},  // an undecodable byte ends the word
+      {"abc\xff"
+       "def\n",
+       3, info_forward_word, 4},  // and from it the next step goes past it
+      {"abc\xff def\n", 3, info_forward_word, 5},
+      {"ab\xff\xfe"
+       "cd\n",
+       2, info_forward_word, 3},  // each such byte is one stop
       {"one, two  three\n", 10, info_backward_word, 5},
       {"one, two  three\n", 2, info_backward_word, 0},
       {"one, two  three\n", 12, info_backward_word, 10},

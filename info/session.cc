@@ -1394,12 +1394,24 @@ int point_forward_word(WINDOW *window) {
   window_compute_line_map(window);
   int64_t k = window_point_to_column(window, window->point, &window->point);
   if (point_skip_ws_forward(window, &k)) return 1;
-  for (;;) {
-    while (k < map_columns(window) && is_word_column(window, k))
+  if (classify(window, window->line_map.map[k]) == UNDECODED) {
+    // A byte that does not decode is a stop of its own: from it, the next
+    // word starts after its columns.
+    const int64_t byte = window->line_map.map[k];
+    while (k < map_columns(window) && window->line_map.map[k] == byte)
       k++;
-    if (k < map_columns(window)) break;
-    if (point_next_line(window)) return 1;
-    k = 0;
+    if (k >= map_columns(window)) {
+      if (point_next_line(window)) return 1;
+      k = 0;
+    }
+  } else {
+    for (;;) {
+      while (k < map_columns(window) && is_word_column(window, k))
+        k++;
+      if (k < map_columns(window)) break;
+      if (point_next_line(window)) return 1;
+      k = 0;
+    }
   }
   if (point_skip_ws_forward(window, &k)) return 1;
   window->point = window->line_map.map[k];
