@@ -474,6 +474,38 @@ TEST_F(SplitSearch, SubfilesAreSearchedAndDroppedAfterwards) {
   EXPECT_NE(nullptr, loaded("split.info-2")->contents);
 }
 
+// Compressed subfiles: a node's file name carries the compression suffix,
+// the tags name the subfile without it. The message comes only when the
+// walk enters another subfile, also when it wraps back to the first one.
+TEST_F(SplitSearch, CompressedSubfilesAreAnnouncedOnlyWhenEntered) {
+  if (system("command -v gzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gzip";
+  std::string gzip = "gzip";
+  for (const char *sub : {"split.info-1", "split.info-2", "split.info-3"})
+    gzip += " '" + tmp.path(sub) + "'";
+  ASSERT_EQ(0, system(gzip.c_str()));
+  show("Top");
+  ASSERT_EQ(tmp.path("split.info-1.gz"), windows->node->filename);
+
+  loop_test::written.clear();
+  run(info_search, "first\r");
+  EXPECT_EQ("One", shown());
+  EXPECT_EQ(std::string::npos, loop_test::written.find("Searching subfile")) << loop_test::written;
+
+  loop_test::written.clear();
+  run(info_search, "needle\r");
+  EXPECT_EQ("Three", shown());
+  EXPECT_EQ(std::string::npos, loop_test::written.find("Searching subfile split.info-1 ..."));
+  EXPECT_NE(std::string::npos, loop_test::written.find("Searching subfile split.info-2 ..."));
+  EXPECT_NE(std::string::npos, loop_test::written.find("Searching subfile split.info-3 ..."));
+
+  loop_test::written.clear();
+  run(info_search, "start\r");
+  EXPECT_EQ("Top", shown());
+  EXPECT_NE(std::string::npos, loop_test::written.find("Searching subfile split.info-1 ..."));
+  EXPECT_EQ(std::string::npos, loop_test::written.find("Searching subfile split.info-3 ..."));
+  EXPECT_EQ("Search continued from the beginning of the document.", echo());
+}
+
 TEST_F(SplitSearch, TextsThatStayLoaded) {
   show("One");
   FILE_BUFFER *main = info_find_file(path.c_str());

@@ -2855,7 +2855,9 @@ int info_search_internal(const char *string, WINDOW *window, int dir, int case_s
     count++;
 
   const char *wrap_message = nullptr;
-  std::string last_file = node->filename ? node->filename : "";
+  // The subfile searched last, named as the tags name it: the node's own
+  // file name may carry a compression suffix that the tag's path lacks.
+  std::string last_file = tags[current]->filename ? tags[current]->filename : "";
   // Each step visits one further entry; after a whole round every node
   // has been searched, so the walk cannot go on for ever.
   for (int64_t steps = 0; steps <= count; steps++) {
