@@ -441,6 +441,13 @@ TEST_F(Cursor, Words) {
       {"one, two  three\n", 10, info_backward_word, 5},
       {"one, two  three\n", 2, info_backward_word, 0},
       {"one, two  three\n", 12, info_backward_word, 10},
+      {"abc\xff"
+       "def\n",
+       4, info_backward_word, 3},  // back onto an undecodable byte: a stop of its own
+      {"abc\xff"
+       "def\n",
+       3, info_backward_word, 0},  // and from it on to the word before
+      {"ab \xe6\xbc\xa2\xe5\xad\x97\n", 3, info_backward_word, 0},  // from a word's wide first letter
       {"one\n\n  ... --\n", 0, info_forward_word, 5},  // no further word: last screen line
   };
   for (const Case &c : cases) {

@@ -1422,6 +1422,11 @@ int point_backward_word(WINDOW *window) {
   if (!has_lines(window)) return 1;
   window_compute_line_map(window);
   int64_t k = window_point_to_column(window, window->point, &window->point);
+  // From the first column of point's character, so that the step below
+  // leaves it even when it takes several columns (a wide letter, or the
+  // octal form of a byte that does not decode, which is a stop of its own).
+  while (k > 0 && window->line_map.map[k - 1] == window->point)
+    k--;
   for (;;) {
     if (k <= 0) {
       if (point_prev_line(window)) return 1;
@@ -1429,6 +1434,10 @@ int point_backward_word(WINDOW *window) {
     }
     k--;
     if (point_skip_ws_backward(window, &k)) return 1;
+    if (classify(window, window->line_map.map[k]) == UNDECODED) {
+      window->point = window->line_map.map[k];
+      return 0;
+    }
     for (; k >= 0; k--) {
       if (!is_word_column(window, k)) {
         // Just after the character that ends the word, within this line.
