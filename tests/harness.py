@@ -176,6 +176,14 @@ class Tmux:
         """Changes the size of the tmux window, as a user resizing the terminal."""
         subprocess.run(self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height)), check=True)
 
+    def write_terminal(self, data):
+        """Writes bytes to the program's terminal from outside, as another
+        program sharing that terminal would; the program is not told."""
+        out = subprocess.run(self._tmux("display-message", "-p", "-t", "0", "#{pane_tty}"), stdout=subprocess.PIPE,
+                             check=True)
+        with open(out.stdout.decode().strip(), "wb") as tty:
+            tty.write(data)
+
     def screen(self):
         out = subprocess.run(self._tmux("capture-pane", "-p", "-t", "0"), stdout=subprocess.PIPE, check=True)
         return out.stdout.decode("utf-8", "replace")
