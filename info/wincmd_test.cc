@@ -252,10 +252,6 @@ TEST_F(WindowCommands, ScrollOtherWindowScrollsTheNextOrThePreviousWindow) {
   split(windows, "Long");
   WINDOW *upper = windows, *lower = windows->next;
   info_scroll_other_window(upper, 1, 0);
-  // Paging is the node-traversal commands' work; until they are built,
-  // their placeholder says so.
-  if (echo_row().find("is not available yet") != std::string::npos)
-    GTEST_SKIP() << "scroll-forward is not built yet";
   EXPECT_GT(lower->pagetop, 0);
   EXPECT_EQ(0, upper->pagetop);
   // From the last window, the window above it.

@@ -86,10 +86,10 @@ class Sandbox:
         with open(self.path(name), "rb") as f:
             return f.read()
 
-    def run(self, prog, *args, input=None, env=None, cwd=None, timeout=60, stdout=subprocess.PIPE):
+    def run(self, prog, *args, input=None, env=None, cwd=None, timeout=60, stdout=subprocess.PIPE, prefix=()):
         """Runs a built program with the sandbox's environment; stdout may
         name an open file (or subprocess.DEVNULL) to write to instead of a
-        pipe."""
+        pipe, and prefix a command that runs it (SandboxTest.unprivileged)."""
         e = dict(self.env)
         if env:
             for k, v in env.items():
@@ -98,7 +98,7 @@ class Sandbox:
                 else:
                     e[k] = v
         proc = subprocess.run(
-            [program(prog)] + [str(a) for a in args],
+            list(prefix) + [program(prog)] + [str(a) for a in args],
             input=input if input is not None else b"",
             stdout=stdout,
             stderr=subprocess.PIPE,
@@ -118,6 +118,24 @@ class SandboxTest(unittest.TestCase):
     def setUp(self):
         self.sb = Sandbox()
         self.addCleanup(self.sb.cleanup)
+
+    def unprivileged(self, prog):
+        """The command prefix that runs prog as an unprivileged user, so that
+        permission checks apply: empty unless the tests run as root, where it
+        switches to nobody and opens the sandbox directory to it. The test is
+        skipped, with the reason, when prog cannot be run so."""
+        if os.getuid() != 0:
+            return []
+        prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        os.chmod(self.sb.dir, 0o755)
+        try:
+            probe = subprocess.run(prefix + [program(prog), "--version"], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        except OSError:
+            self.skipTest("setpriv is not installed")
+        if probe.returncode != 0:
+            self.skipTest("the built program cannot be run as an unprivileged user here")
+        return prefix
 
 
 class Tmux:
@@ -157,6 +175,14 @@ class Tmux:
     def resize(self, width, height):
         """Changes the size of the tmux window, as a user resizing the terminal."""
         subprocess.run(self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height)), check=True)
+
+    def write_terminal(self, data):
+        """Writes bytes to the program's terminal from outside, as another
+        program sharing that terminal would; the program is not told."""
+        out = subprocess.run(self._tmux("display-message", "-p", "-t", "0", "#{pane_tty}"), stdout=subprocess.PIPE,
+                             check=True)
+        with open(out.stdout.decode().strip(), "wb") as tty:
+            tty.write(data)
 
     def screen(self):
         out = subprocess.run(self._tmux("capture-pane", "-p", "-t", "0"), stdout=subprocess.PIPE, check=True)

@@ -189,15 +189,8 @@ class Failures(SandboxTest):
         os.mkdir(keys)
         ro = self.sb.write("keys/ro.info", b"kept", mode=0o444)
         os.chmod(keys, 0o777)
-        unprivileged = []
-        if os.getuid() == 0:
-            unprivileged = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
-            os.chmod(self.sb.dir, 0o755)
-            os.chmod(src, 0o644)
-            probe = subprocess.run(unprivileged + [program("bindcomp"), "--version"], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-            if probe.returncode != 0:
-                self.skipTest("the built program cannot be run as an unprivileged user here")
+        unprivileged = self.unprivileged("bindcomp")
+        os.chmod(src, 0o644)
         proc = subprocess.run(unprivileged + [program("bindcomp"), "-o", "keys/ro.info", "src"], cwd=self.sb.dir,
                               env=self.sb.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         self.assertEqual(proc.returncode, 1, proc)

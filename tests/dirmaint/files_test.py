@@ -169,14 +169,7 @@ class Failures(DirmaintTest):
 
     def test_read_only_places(self):
         """A dir file or directory that the user may not write."""
-        unprivileged = []
-        if os.getuid() == 0:
-            unprivileged = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
-            os.chmod(self.sb.dir, 0o755)
-            probe = subprocess.run(unprivileged + [program("dirmaint"), "--version"], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-            if probe.returncode != 0:
-                self.skipTest("the built program cannot be run as an unprivileged user here")
+        unprivileged = self.unprivileged("dirmaint")
         cases = [
             ("read-only file", 0o444, True, "ro/dir: Permission denied\n"),
             ("read-only directory", 0o666, True, "ro/dir: Permission denied\n"),

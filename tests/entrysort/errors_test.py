@@ -32,10 +32,9 @@ class ErrorsTest(SandboxTest):
                 # The first file's index was written whole before the failure.
                 self.assertEqual(GOOD_OUT, self.sb.read("good.cps"))
 
-    @unittest.skipIf(os.geteuid() == 0, "root reads every file")
     def test_unreadable_file(self):
         self.sb.write("secret.cp", GOOD, mode=0)
-        r = self.sb.run("entrysort", "secret.cp")
+        r = self.sb.run("entrysort", "secret.cp", prefix=self.unprivileged("entrysort"))
         self.assertEqual(1, r.status, r)
         self.assertEqual("entrysort: secret.cp: Permission denied\n", r.err_text)
 

@@ -78,10 +78,7 @@ class HelpWindow(IndexTest):
         # The close key goes back to the node that the help replaced.
         t = self.open_help()
         t.send("l")
-        wait_until(lambda: "The alpha manual." in t.screen() or "is not available yet" in t.screen(),
-                   what="the node back")
-        if "`history-node' is not available yet" in t.screen():
-            self.skipTest("history-node is not built yet")
+        wait_until(lambda: "The alpha manual." in t.screen(), what="the node back")
         self.assertNotIn("Basic Info command keys", t.screen())
 
 

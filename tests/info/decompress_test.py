@@ -5,6 +5,7 @@ import bz2
 import gzip
 import lzma
 import shutil
+import subprocess
 import unittest
 
 from harness import SandboxTest
@@ -33,16 +34,16 @@ class DamagedCompressedFiles(SandboxTest):
             ("garbage.info.lz", b"LZIP\x01" + bytes(100), "lzip -d", "lzip"),
         ]
         for name, data, command, program in cases:
-            if not shutil.which(program):
-                continue
-            f = self.sb.write(name, data)
-            for node_args in ([], ["-n", "Second"]):
-                r = self.sb.run("info", "-f", f, "-o", "-", *node_args)
-                # The decompressor's own complaint may come first.
-                self.assertEqual((1, b""), (r.status, r.out), (name, r))
-                self.assertRegex(
-                    r.err_text, r"\ninfo: %s: decompressor `%s' failed with status \d+\n$" % (f, command)
-                )
+            with self.subTest(name):
+                skip_unless_installed(self, program)
+                f = self.sb.write(name, data)
+                for node_args in ([], ["-n", "Second"]):
+                    r = self.sb.run("info", "-f", f, "-o", "-", *node_args)
+                    # The decompressor's own complaint may come first.
+                    self.assertEqual((1, b""), (r.status, r.out), (name, r))
+                    self.assertRegex(
+                        r.err_text, r"\ninfo: %s: decompressor `%s' failed with status \d+\n$" % (f, command)
+                    )
 
     def test_decompressor_killed_or_missing(self):
         path = self.sb.path("bin")
@@ -74,10 +75,35 @@ class DamagedCompressedFiles(SandboxTest):
         self.assertTrue(r.err_text.endswith("\n" + message), r)
 
     def test_whole_files_still_read(self):
-        for name, data in (("a.info.gz", gzip.compress(GOOD)), ("b.info.bz2", bz2.compress(GOOD))):
-            f = self.sb.write(name, data)
-            r = self.sb.run("info", "-f", f)
-            self.assertEqual((0, expected_output([TOP, SECOND])), (r.status, r.out), (name, r))
+        # Each suffix with the programs that read it and make the file.
+        cases = [
+            ("a.info.gz", ["gzip"], lambda: gzip.compress(GOOD)),
+            ("b.info.bz2", ["bunzip2"], lambda: bz2.compress(GOOD)),
+            ("c.info.xz", ["unxz"], lambda: lzma.compress(GOOD)),
+            ("d.info.lzma", ["unlzma"], lambda: lzma.compress(GOOD, format=lzma.FORMAT_ALONE)),
+            ("e.info.z", ["gunzip"], lambda: gzip.compress(GOOD)),
+            ("f.info.lz", ["lzip"], lambda: compress_with("lzip", GOOD)),
+            ("g.info.Z", ["uncompress", "compress"], lambda: compress_with("compress", GOOD)),
+        ]
+        for name, programs, packed in cases:
+            with self.subTest(name):
+                skip_unless_installed(self, *programs)
+                f = self.sb.write(name, packed())
+                r = self.sb.run("info", "-f", f)
+                self.assertEqual((0, expected_output([TOP, SECOND])), (r.status, r.out), (name, r))
+
+
+def skip_unless_installed(test, *programs):
+    """Skips the current case, saying why, when a program is not on the path
+    that the reader is given (scripts/install-deps installs them all)."""
+    for program in programs:
+        if not shutil.which(program, path=test.sb.env["PATH"]):
+            test.skipTest("%s is not installed" % program)
+
+
+def compress_with(program, data):
+    """data compressed by program."""
+    return subprocess.run([program, "-c"], input=data, stdout=subprocess.PIPE, check=True).stdout
 
 
 if __name__ == "__main__":

@@ -13,6 +13,24 @@ DOC = os.path.join(os.path.abspath(SOURCE), "doc")
 MANUAL = os.path.join(DOC, "quillmark.info")
 
 
+def nodes_and_anchors(text):
+    """The text of each node of an Info file by name, and the node that
+    holds each anchor: the last node before it in the tag table."""
+    texts = {}
+    for part in text.split(b"\x1f\n"):
+        m = re.match(rb"File: [^,\n]+,  Node: ([^,\n]+)", part)
+        if m:
+            texts[m.group(1)] = part
+    anchors = {}
+    node = None
+    for kind, name in re.findall(rb"(?m)^(Node|Ref): ([^\x7f\n]+)\x7f", text):
+        if kind == b"Node":
+            node = name
+        else:
+            anchors[name] = node
+    return texts, anchors
+
+
 class SampleManual(SandboxTest):
     def test_generated_file_is_current(self):
         out = subprocess.run(
@@ -32,15 +50,31 @@ class SampleManual(SandboxTest):
         self.assertEqual(0, r.status, r)
         written = re.findall(rb"(?m)^File: quillmark.info,  Node: ([^,\n]+)", r.out)
         self.assertEqual(sorted(names), sorted(written))
-        # Every menu item and cross reference names a node that exists.
-        targets = set(re.findall(rb"\* [^:\n]+: ([^.,\n]+)\.", text))
-        targets |= set(re.findall(rb"\* ([^:\n]+)::", text))
-        targets |= {b"Search path", b"Directory", b"Reading"}
+
+    def test_every_menu_item_and_reference_lands_on_its_node(self):
+        # Each leads to the node it names, or to the node that holds the
+        # anchor it names.
+        with open(MANUAL, "rb") as f:
+            text = f.read()
+        texts, anchors = nodes_and_anchors(text)
+        targets = set(re.findall(rb"(?m)^\* [^:\n]+:[ \t]+([^.,\t\n]+)[.,]", text))
+        targets |= set(re.findall(rb"(?m)^\* ([^:\n]+)::", text))
+        notes = set(re.findall(rb"\*[Nn]ote\s+([^:]+?)::", text))
+        notes |= set(re.findall(rb"\*[Nn]ote\s+[^:]+:\s+([^.,]+)[.,]", text))
+        self.assertTrue(notes)
+        targets |= {re.sub(rb"\s+", b" ", t) for t in notes}
         for t in sorted(targets):
-            r = self.sb.run("info", "--strict-node-location", "-f", MANUAL, "-n", t.decode())
-            self.assertEqual(0, r.status, (t, r))
-        r = self.sb.run("info", "-f", MANUAL, "-n", "Search path")
-        self.assertTrue(r.out.startswith(b"File: quillmark.info,  Node: Reading,"), r)
+            # "(FILE)" alone names that file's Top.
+            name = re.sub(rb"^\([^)]*\)", b"", t) or b"Top"
+            expected = anchors.get(name, name)
+            for options in (["--strict-node-location"], []):
+                with self.subTest(target=t, options=options):
+                    self.assertIn(expected, texts)
+                    r = self.sb.run("info", *options, "-f", MANUAL, "-n", t.decode())
+                    self.assertEqual(0, r.status, r)
+                    written = re.match(rb"File: quillmark.info,  Node: ([^,\n]+)", r.out)
+                    self.assertEqual(expected, written and written.group(1), r)
+                    self.assertTrue(r.out.startswith(texts[expected]), r)
 
     def test_demo_opens_the_reader_on_the_top_node(self):
         t = Tmux(self.sb, ["sh", os.path.join(os.path.abspath(SOURCE), "scripts", "demo"),

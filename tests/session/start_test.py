@@ -4,7 +4,7 @@ vi-like bindings."""
 
 import unittest
 
-from sessionlib import WELCOME, SessionTest, long_line, program, shell
+from sessionlib import WELCOME, SessionTest, long_line, program, shell, wait_until
 
 
 class FirstScreen(SessionTest):
@@ -17,10 +17,19 @@ class FirstScreen(SessionTest):
         self.assertTrue(rows[22].startswith("-----Info: (test.info)Top, 7 lines --All---"), rows[22])
         self.assertEqual(80, len(rows[22]))
         self.assertEqual(WELCOME, rows[23])
-        # The message stays until the next key, then goes.
+        # The message stays until the next key, then goes. Every row is
+        # overwritten from outside first, so only C-l's redraw brings the
+        # node back, and the echo area drawn with it is empty.
+        t.write_terminal(b"".join(b"\033[%d;1H\033[2KDisturbed row %d" % (i + 1, i) for i in range(24)))
+        t.wait_for("Disturbed row 23")
+        self.assertNotIn("This is the top node", t.screen())
         t.send("C-l")
-        t.wait_for("This is the top node")
-        self.assertEqual("", self.rows(t)[23])
+        redrawn = rows[:23] + [""]
+        try:
+            wait_until(lambda: self.rows(t)[:24] == redrawn, what="the whole screen redrawn")
+        except AssertionError:
+            pass  # the comparison below shows what the screen holds
+        self.assertEqual(redrawn, self.rows(t)[:24])
 
     def test_quit_keys_exit_zero_and_restore_the_terminal(self):
         # The terminal's settings before and after the run are compared, and

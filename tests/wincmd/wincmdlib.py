@@ -62,15 +62,9 @@ class WindowTest(SandboxTest):
         return t.screen().split("\n")
 
     def first_use(self, t, key, command, text, timeout=10):
-        """Types key, bound to another group's command, and waits for text.
-        While that command is not built yet the reader says so, and the test
-        is skipped rather than failed."""
+        """Types key, bound to command, and waits for text."""
         t.send(key)
-        missing = "`%s' is not available yet" % command
-        rows = wait_until(t, lambda rows: any(s in "\n".join(rows) for s in (text, missing)), repr(text), timeout)
-        if missing in "\n".join(rows):
-            self.skipTest(missing)
-        return rows
+        return wait_until(t, lambda rows: text in "\n".join(rows), "%s to show %r" % (command, text), timeout)
 
 
 MODE_LINE = re.compile(r"-[-$](--|zz)-Info: ")
