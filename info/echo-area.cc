@@ -27,8 +27,18 @@ int echo_area_is_active = 0;
 int info_aborted_echo_area = 0;
 int echo_area_last_command_was_kill = 0;
 
-char *input_line = nullptr;
-size_t input_line_size = 0;
+namespace {
+
+// The input line: 256 bytes of node text and a final newline. Prompt and
+// text together hold at most 255 bytes, so the byte at the end offset (a
+// newline or the start of a notice) always fits.
+constexpr int kLineSize = 257;
+constexpr int kLineMax = 255;
+char line_storage[kLineSize];
+
+}  // namespace
+
+char *input_line = line_storage;
 const char *input_line_prompt = nullptr;
 int input_line_beg = 0;
 int input_line_end = 0;
@@ -56,9 +66,6 @@ WINDOW *echo_area_completions_window = nullptr;
 
 namespace {
 
-// The smallest input line: 256 bytes of node text and a final newline.
-constexpr size_t kMinLineSize = 257;
-
 // The slot that the newest kill went into; once the ring is full the next
 // kill replaces the entry after it, the oldest.
 int kill_ring_newest = -1;
@@ -72,45 +79,30 @@ char *last_completion_request = nullptr;
 REFERENCE **last_completion_items = nullptr;
 char compwin_name[] = "*Completions*";
 
-// The node record of the echo area always describes the current buffer.
+// The node record of the echo area always describes the input line.
 void sync_line_node() {
   input_line_node.contents = input_line;
-  input_line_node.nodelen = static_cast<int64_t>(input_line_size) - 1;
+  input_line_node.nodelen = kLineSize - 1;
 }
 
-// Makes room for a line whose meaningful bytes end before offset need (the
-// text, a notice, and the newline after them), keeping a final newline and
-// blanks in the bytes after them. Windows showing the line are laid out
-// anew, since their line starts pointed into the old buffer.
-void line_room(size_t need) {
-  size_t want = std::max(need + 1, kMinLineSize);
-  if (input_line && input_line_size >= want) return;
-  size_t size = std::max(want, input_line_size * 2);
-  char *line = static_cast<char *>(xmalloc(size));
-  size_t kept = 0;
-  if (input_line) {
-    kept = input_line_size - 1;  // the old final newline becomes a blank
-    memcpy(line, input_line, kept);
-  }
-  memset(line + kept, ' ', size - 1 - kept);
-  line[size - 1] = '\n';
-  free(input_line);
-  input_line = line;
-  input_line_size = size;
-  sync_line_node();
-  if (the_echo_area && the_echo_area->node == &input_line_node) {
-    recalculate_line_starts(the_echo_area);
-    window_line_map_init(the_echo_area);
-  }
+// Blanks from the end offset on, the newline at the end offset and the
+// final newline.
+void blank_after_text() {
+  memset(input_line + input_line_end, ' ', static_cast<size_t>(kLineSize - 1 - input_line_end));
+  input_line[kLineSize - 1] = '\n';
+  input_line[input_line_end] = '\n';
 }
 
 void reset_echo_area_line_map() {
   if (the_echo_area) window_line_map_init(the_echo_area);
 }
 
-// Inserts one byte at point.
+// Inserts one byte at point; a full line refuses it with the bell.
 void insert_byte(unsigned char c) {
-  line_room(static_cast<size_t>(input_line_end) + 2);
+  if (input_line_end >= kLineMax) {
+    terminal_ring_bell();
+    return;
+  }
   memmove(input_line + input_line_point + 1, input_line + input_line_point,
           static_cast<size_t>(input_line_end - input_line_point));
   input_line[input_line_point] = static_cast<char>(c);
@@ -328,18 +320,16 @@ std::vector<ECHO_AREA_STATE> pushed_echo_areas;
 void initialize_input_line(const char *prompt) {
   if (!prompt) prompt = "";
   input_line_prompt = prompt;
+  // A prompt built around a document's label can be longer than the line:
+  // it is cut to fit, at a character's end.
   size_t len = strlen(prompt);
-  line_room(len + 2);
+  if (len > static_cast<size_t>(kLineMax)) len = character_boundary(prompt, kLineMax);
   memcpy(input_line, prompt, len);
   input_line_beg = input_line_end = input_line_point = static_cast<int>(len);
 }
 
 void echo_area_initialize_node() {
-  line_room(static_cast<size_t>(input_line_end) + 2);
-  memset(input_line + input_line_end, ' ',
-         input_line_size - 1 - static_cast<size_t>(input_line_end));
-  input_line[input_line_size - 1] = '\n';
-  input_line[input_line_end] = '\n';
+  blank_after_text();
   sync_line_node();
   if (the_echo_area) window_set_node_of_window(the_echo_area, &input_line_node);
 }
@@ -839,7 +829,7 @@ void ea_scroll_completions_window(WINDOW *, int count, unsigned char key) {
 
 void push_echo_area() {
   ECHO_AREA_STATE state;
-  state.line.assign(input_line, input_line_size);
+  state.line.assign(input_line, kLineSize);
   state.prompt = input_line_prompt;
   state.completion_items = echo_area_completion_items;
   state.point = input_line_point;
@@ -856,16 +846,12 @@ void pop_echo_area() {
   if (pushed_echo_areas.empty()) return;
   ECHO_AREA_STATE state = std::move(pushed_echo_areas.back());
   pushed_echo_areas.pop_back();
-  // The saved line may be longer than the buffer the nested read left.
-  line_room(state.line.size() - 1);
-  memcpy(input_line, state.line.data(), state.line.size());
-  memset(input_line + state.end, ' ', input_line_size - 1 - static_cast<size_t>(state.end));
-  input_line[input_line_size - 1] = '\n';
-  input_line[state.end] = '\n';
+  memcpy(input_line, state.line.data(), kLineSize);
   input_line_prompt = state.prompt;
   input_line_point = state.point;
   input_line_beg = state.beg;
   input_line_end = state.end;
+  blank_after_text();
   input_line_node = state.node;
   sync_line_node();
   echo_area_completion_items = state.completion_items;
@@ -914,8 +900,16 @@ void inform_in_echo_area(const char *message) {
   // Outside a read the notice stands alone, not after a finished read's text.
   if (!echo_area_is_active) initialize_input_line(nullptr);
   echo_area_initialize_node();
-  std::string notice = std::string(echo_area_is_active ? " " : "") + "[" + text + "]\n";
-  line_room(static_cast<size_t>(input_line_end) + notice.size() + 1);
+  // The notice and its newline end within the line: the message is
+  // shortened while its brackets fit, and the notice itself after that.
+  const std::string lead = echo_area_is_active ? " " : "";
+  const size_t room = static_cast<size_t>(kLineSize - 1 - input_line_end);
+  if (lead.size() + 2 + text.size() > room)
+    text.resize(lead.size() + 2 < room ? character_boundary(text.c_str(), room - lead.size() - 2)
+                                       : 0);
+  std::string notice = lead + "[" + text + "]";
+  notice.resize(std::min(notice.size(), room));
+  notice += '\n';
   memcpy(input_line + input_line_end, notice.data(), notice.size());
   refresh_echo_area();
   display_update_one_window(the_echo_area);

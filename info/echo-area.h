@@ -17,11 +17,10 @@ extern int echo_area_is_active;     // reads in progress; 0 when no line is read
 extern int info_aborted_echo_area;  // set by the abort command: the read ends with no answer
 extern int echo_area_last_command_was_kill;  // non-zero right after a kill
 
-// The input line: the prompt in bytes 0 to input_line_beg, the text up to
-// input_line_end, then a newline and blanks up to a final newline. The
-// buffer grows with the text; it holds at least 257 bytes.
+// The input line of 257 bytes: the prompt in bytes 0 to input_line_beg,
+// the text up to input_line_end (prompt and text at most 255 bytes), then
+// a newline and blanks up to a final newline.
 extern char *input_line;
-extern size_t input_line_size;         // bytes allocated
 extern const char *input_line_prompt;  // the prompt as the caller passed it (not owned)
 extern int input_line_beg;             // start of the text: the prompt's length
 extern int input_line_end;             // just past the text

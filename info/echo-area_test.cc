@@ -276,29 +276,83 @@ TEST_F(EchoArea, AbortClearsFirstThenEndsTheRead) {
   free(empty);
 }
 
-// A line longer than any fixed buffer: the text grows, and the echo area
-// shows the part of it that holds the cursor.
-TEST_F(EchoArea, LongLinesGrowAndShowTheCursor) {
-  std::string prompt(300, 'p');
+// Prompt and text share 255 bytes: a byte that does not fit is refused
+// with the bell, however it comes (typed, yanked, a tab); the echo area
+// shows the part of the long line that holds the cursor.
+TEST_F(EchoArea, LineHoldsAtMost255Bytes) {
   std::string typed;
-  for (int i = 0; i < 500; i++)
+  for (int i = 0; i < 244; i++)
     typed += static_cast<char>('a' + i % 26);
-  start(prompt.c_str(), typed);
+  start("Goto node: ", typed);  // 11 + 244 bytes
   EXPECT_EQ(typed, text());
   EXPECT_EQ(0, fake.bells);
+  type("XYZ");
+  run(ea_tab_insert);
+  EXPECT_EQ(typed, text());
+  EXPECT_EQ(255, input_line_end);
+  EXPECT_EQ(4, fake.bells);
   echo_area_prep_read();
+  // 255 bytes in rows of 79 columns: point (at the end) is on the fourth
+  // row, which holds the last 18 letters typed.
   EXPECT_EQ(23, fake.cy);
-  // 800 bytes on 80 columns: point (at the end) is on the last row, which
-  // ends with the last letters typed.
-  std::string row = fake.row(23);
-  EXPECT_EQ(typed.substr(typed.size() - row.size()), row);
+  EXPECT_EQ(18, fake.cx);
+  EXPECT_EQ(typed.substr(typed.size() - 18), fake.row(23));
   run(ea_beg_of_line);
   echo_area_prep_read();
-  row = fake.row(23);
-  EXPECT_EQ(row.find('a'), static_cast<size_t>(fake.cx));
-  EXPECT_EQ(std::string(static_cast<size_t>(fake.cx), 'p'), row.substr(0, row.find('a')));
-  run(ea_yank);  // a notice after a long text fits too
+  EXPECT_EQ(("Goto node: " + typed).substr(0, 79), fake.row(23));
+  EXPECT_EQ(11, fake.cx);
+
+  // A yank inserts what fits; the rest of it rings.
+  input_line_point = input_line_end;
+  run(ea_backward_kill_word);  // the last word: all 244 letters
+  EXPECT_EQ("", text());
+  run(ea_yank);
+  run(ea_yank);
   EXPECT_EQ(typed, text());
+  EXPECT_EQ(255, input_line_end);
+  EXPECT_EQ(4 + 244, fake.bells);
+}
+
+// A prompt longer than the line is cut to fit it, on a character boundary;
+// the line then has no room for text.
+TEST_F(EchoArea, LongPromptIsShortenedToFit) {
+  std::string prompt;
+  for (int i = 0; i < 150; i++)
+    prompt += "\xc3\xa9";  // 300 bytes of two-byte characters
+  start(prompt.c_str(), "x");
+  EXPECT_EQ(254, input_line_beg);
+  EXPECT_EQ(prompt.substr(0, 254), std::string(input_line, 254));
+  EXPECT_EQ("x", text());
+  type("y");
+  EXPECT_EQ("x", text());
+  EXPECT_EQ(1, fake.bells);
+  EXPECT_EQ(prompt.c_str(), input_line_prompt);  // the caller's string is kept
+}
+
+// A notice is cut so that it ends within the line, its brackets kept while
+// they fit; the text of the line is not touched.
+TEST_F(EchoArea, NoticeIsShortenedToEndWithinTheLine) {
+  struct Case {
+    int typed;          // bytes typed after the prompt "> "
+    const char *shown;  // what follows the text on the screen
+  } cases[] = {
+      {10, " [Kill ring is empty]"},
+      {248, " [Kil]"},
+      {251, " []"},
+      {252, " ["},
+      {253, ""},  // only the blank before it fits
+  };
+  for (const Case &c : cases) {
+    std::string typed(static_cast<size_t>(c.typed), 'q');
+    start("> ", typed);
+    kill_ring_index = 0;
+    run(ea_yank);
+    EXPECT_EQ(typed, text()) << c.typed;
+    EXPECT_EQ('\n', input_line[256]);
+    // The echo area showed the row (of 79 columns) that holds the end of the text.
+    std::string line = "> " + typed;
+    EXPECT_EQ(line.substr(line.size() / 79 * 79) + c.shown, fake.row(23)) << c.typed;
+  }
 }
 
 REFERENCE **make_list(const std::vector<std::string> &labels) {

@@ -511,22 +511,23 @@ const char *filesys_error_string(const char *filename, int error_num) {
   return errmsg_buf.c_str();
 }
 
-int is_dir_name(const char *filename) {
-  // "dir" with each name suffix, alone and with each compression suffix.
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> v;
-    for (int s = 0; info_suffixes[s]; s++) {
-      std::string base = std::string("dir") + info_suffixes[s];
-      v.push_back(base);
-      for (int c = 0; compress_suffixes[c].ext; c++)
-        v.push_back(base + compress_suffixes[c].ext);
+int filename_names_info_file(const char *filename, const char *base) {
+  // base with each name suffix, alone and with each compression suffix.
+  std::string name;
+  for (int s = 0; info_suffixes[s]; s++) {
+    for (int c = -1; c < 0 || compress_suffixes[c].ext; c++) {
+      name = base;
+      name += info_suffixes[s];
+      if (c >= 0) name += compress_suffixes[c].ext;
+      if (mbscasecmp(filename, name.c_str()) == 0) return 1;
     }
-    return v;
-  }();
+  }
+  return 0;
+}
+
+int is_dir_name(const char *filename) {
   // Every candidate begins with "d", and no other character folds to it:
   // most names are told apart without decoding them.
   if (filename[0] != 'd' && filename[0] != 'D') return 0;
-  for (const std::string &name : names)
-    if (mbscasecmp(filename, name.c_str()) == 0) return 1;
-  return 0;
+  return filename_names_info_file(filename, "dir");
 }

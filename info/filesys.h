@@ -89,5 +89,8 @@ const char *filesys_decompressor_for_file(const char *name);
 // "NAME: system error text" (or how the decompressor failed) for a non-zero
 // error number, else null. Valid until the next call.
 const char *filesys_error_string(const char *filename, int error_num);
+// 1 when the whole name is base with one of the name suffixes, alone or
+// followed by a compression suffix ("info", "info.info.gz", ...), ignoring case.
+int filename_names_info_file(const char *filename, const char *base);
 // 1 when the whole name is a directory-file name ("dir", "dir.info.gz", ...).
 int is_dir_name(const char *filename);

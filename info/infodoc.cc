@@ -528,7 +528,7 @@ void info_get_info_help_node(WINDOW *, int, unsigned char) {
   for (WINDOW *w = windows; w; w = w->next) {
     const NODE *node = w->node;
     if (!node || !node->filename || !node->nodename) continue;
-    if (mbscasecmp(filename_non_directory(node->filename), "info") != 0) continue;
+    if (!filename_names_info_file(filename_non_directory(node->filename), "info")) continue;
     if (strcmp(node->nodename, "Help") == 0 || strcmp(node->nodename, "Help-Small-Screen") == 0) {
       active_window = w;
       return;

@@ -334,4 +334,40 @@ TEST_F(HelpWindow, InfoTutorial) {
   free(cwd);
 }
 
+// A window that shows the tutorial already is chosen whatever suffixes the
+// tutorial's file name carries; no lookup is made for it.
+TEST_F(HelpWindow, InfoTutorialShownAlreadyUnderAnyOfItsNames) {
+  struct Case {
+    const char *file, *node;
+    bool reused;
+  } cases[] = {
+      {"/usr/doc/info", "Help", true},
+      {"/usr/doc/INFO", "Help-Small-Screen", true},
+      {"/usr/doc/info.info", "Help", true},
+      {"/usr/doc/info.info.gz", "Help", true},
+      {"doc/Info.inf.xz", "Help-Small-Screen", true},
+      {"/usr/doc/info.gz", "Help", true},
+      {"/usr/doc/info.info.gz", "Top", false},
+      {"/usr/doc/infobase.info", "Help", false},
+      {"/usr/doc/info.texi", "Help", false},
+      {"/usr/doc/reader.info.gz", "Help", false},
+  };
+  setenv("INFO_MAN_COMMAND", "/bin/false", 1);
+  TempDir tmp;  // no tutorial along the path
+  std::string text = "The tutorial.\n";
+  for (const Case &c : cases) {
+    start(48);
+    zap_infopath();
+    info_add_path(tmp.dir().c_str(), PATH_AT_END);
+    NODE tutorial = make_node(text, c.node, c.file);
+    WINDOW *lower = window_make_window(&tutorial);
+    ASSERT_NE(nullptr, lower);
+    active_window = windows;
+    info_get_info_help_node(windows, 1, 'H');
+    EXPECT_EQ(c.reused ? lower : windows, active_window) << c.file << " " << c.node;
+    EXPECT_EQ(2, window_count()) << c.file;
+    EXPECT_EQ(&tutorial, lower->node) << c.file;
+  }
+}
+
 }  // namespace

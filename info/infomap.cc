@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "doc.h"
 #include "i18n.h"
+#include "info-utils.h"
 #include "info.h"
 #include "key.h"
 #include "variables.h"
@@ -734,6 +736,28 @@ void bind_record(KEYMAP *map, const unsigned char *key, size_t len, unsigned cha
   keymap_bind_keyseq(map, reinterpret_cast<const char *>(keys), &entry);
 }
 
+// The text of the first report about the key file since it was last read;
+// empty when there was none.
+std::string first_key_file_message;
+
+// Reports a problem with the key file, and keeps the first report's text
+// for the session's echo area.
+__attribute__((format(printf, 1, 2))) void key_file_error(const char *format, ...) {
+  va_list ap;
+  if (first_key_file_message.empty()) {
+    TEXT_BUFFER text;
+    text_buffer_init(&text);
+    va_start(ap, format);
+    text_buffer_vprintf(&text, format, ap);
+    va_end(ap);
+    first_key_file_message.assign(text.base, text.used);
+    text_buffer_free(&text);
+  }
+  va_start(ap, format);
+  vinfo_error(format, ap);
+  va_end(ap);
+}
+
 }  // namespace
 
 void section_to_keymaps(KEYMAP *map, const unsigned char *data, unsigned int len) {
@@ -760,7 +784,7 @@ void section_to_keymaps(KEYMAP *map, const unsigned char *data, unsigned int len
     }
   }
   if (state != WAITING)
-    info_error("%s", _("Bad data in bindcomp file -- some key bindings ignored"));
+    key_file_error("%s", _("Bad data in bindcomp file -- some key bindings ignored"));
 }
 
 void section_to_vars(const unsigned char *data, unsigned int len) {
@@ -791,7 +815,7 @@ void section_to_vars(const unsigned char *data, unsigned int len) {
     }
   }
   if (state != WAITING)
-    info_error("%s", _("Bad data in bindcomp file -- some var settings ignored"));
+    key_file_error("%s", _("Bad data in bindcomp file -- some var settings ignored"));
 }
 
 long filesize(int fd) {
@@ -819,7 +843,12 @@ constexpr long KEY_FILE_MAX = 102400;
 
 }  // namespace
 
+const char *key_file_first_message() {
+  return first_key_file_message.empty() ? nullptr : first_key_file_message.c_str();
+}
+
 int fetch_user_maps() {
+  first_key_file_message.clear();
   user_info_keys = user_ea_keys = user_vars = nullptr;
   user_info_keys_len = user_ea_keys_len = user_vars_len = 0;
 
@@ -837,15 +866,15 @@ int fetch_user_maps() {
   if (fd < 0) {
     // A missing file is the normal case; other errors are reported as
     // filesys_error_string words them: the name, ": ", the system's text.
-    if (errno != ENOENT) info_error("%s: %s", name, strerror(errno));
+    if (errno != ENOENT) key_file_error("%s: %s", name, strerror(errno));
     return 0;
   }
   long size = filesize(fd);
   if (size < KEY_FILE_MIN || size > KEY_FILE_MAX) {
     if (size < KEY_FILE_MIN)
-      info_error(_("Ignoring invalid bindcomp file `%s' - too small"), name);
+      key_file_error(_("Ignoring invalid bindcomp file `%s' - too small"), name);
     else
-      info_error(_("Ignoring invalid bindcomp file `%s' - too big"), name);
+      key_file_error(_("Ignoring invalid bindcomp file `%s' - too big"), name);
     close(fd);
     return 0;
   }
@@ -857,21 +886,21 @@ int fetch_user_maps() {
   } while (got < 0 && errno == EINTR);
   close(fd);
   if (got < size) {
-    info_error(_("Error reading bindcomp file `%s' - short read"), name);
+    key_file_error(_("Error reading bindcomp file `%s' - short read"), name);
     buffer.clear();
     return 0;
   }
 
   const unsigned char *data = buffer.data();
   if (memcmp(data, BINDCOMP_MAGIC, 4) != 0 || memcmp(data + size - 4, BINDCOMP_TRAILER, 4) != 0) {
-    info_error(_("Invalid bindcomp file `%s' (bad magic numbers) -- run bindcomp to update it"),
-               name);
+    key_file_error(_("Invalid bindcomp file `%s' (bad magic numbers) -- run bindcomp to update it"),
+                   name);
     return 0;
   }
   // The version string and its NUL follow the magic.
   const long version_size = sizeof BINDCOMP_VERSION;
   if (size < version_size - 1 + 9 || memcmp(data + 4, BINDCOMP_VERSION, version_size) != 0) {
-    info_error(_("Your bindcomp file `%s' is out of date -- run bindcomp to update it"), name);
+    key_file_error(_("Your bindcomp file `%s' is out of date -- run bindcomp to update it"), name);
     return 0;
   }
 
@@ -883,8 +912,8 @@ int fetch_user_maps() {
     int len = getint(&cursor);
     long start = at + 3;
     if (len < 0 || len > trailer - start) {
-      info_error(_("Invalid bindcomp file `%s' (bad section length) -- run bindcomp to update it"),
-                 name);
+      key_file_error(
+          _("Invalid bindcomp file `%s' (bad section length) -- run bindcomp to update it"), name);
       return 0;
     }
     const unsigned char *section = data + start;
@@ -903,8 +932,8 @@ int fetch_user_maps() {
         user_vars_len = length;
         break;
       default:
-        info_error(_("Invalid bindcomp file `%s' (bad section code) -- run bindcomp to update it"),
-                   name);
+        key_file_error(
+            _("Invalid bindcomp file `%s' (bad section code) -- run bindcomp to update it"), name);
         return 0;
     }
     at = start + len;

@@ -127,6 +127,10 @@ void initialize_info_keymaps();
 // Finds ($BINDCOMP, else $HOME/.info), reads and checks the compiled key
 // file and records its sections. Returns 1 when the whole file was valid.
 int fetch_user_maps();
+// The first problem with the key file that the last set-up reported, or
+// null. The report went to standard error beneath the reader's screen, so
+// the session start shows it in the echo area too.
+const char *key_file_first_message();
 
 // The size of the open file fd (its position is kept); 0 when it cannot seek.
 long filesize(int fd);

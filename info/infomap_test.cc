@@ -630,13 +630,16 @@ TEST_F(KeymapTest, DamagedKeyFilesAreReportedAndIgnored) {
     int result = fetch_user_maps();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(c.result, result);
-    std::string expected;
+    std::string expected, kept;
     if (c.message) {
-      std::string message = c.message;
-      message.replace(message.find("%s"), 2, path);
-      expected = "info: " + message + "\n";
+      kept = c.message;
+      kept.replace(kept.find("%s"), 2, path);
+      expected = "info: " + kept + "\n";
     }
     EXPECT_EQ(expected, err);
+    // Kept for the session's echo area as well.
+    const char *first = key_file_first_message();
+    EXPECT_EQ(kept, first ? first : "");
   }
 }
 
@@ -651,6 +654,7 @@ TEST_F(KeymapTest, WhereTheKeyFileIsLooked) {
   setenv("BINDCOMP", (dir + "/missing").c_str(), 1);
   EXPECT_EQ(0, fetch_user_maps());
   EXPECT_EQ(nullptr, user_vars);
+  EXPECT_EQ(nullptr, key_file_first_message());
 
   // Neither variable: no file, no message.
   unsetenv("BINDCOMP");
@@ -665,6 +669,7 @@ TEST_F(KeymapTest, WhereTheKeyFileIsLooked) {
   EXPECT_EQ(0, fetch_user_maps());
   EXPECT_EQ("info: " + path + ": " + strerror(ENOTDIR) + "\n",
             testing::internal::GetCapturedStderr());
+  EXPECT_EQ(path + ": " + strerror(ENOTDIR), key_file_first_message());
 
   // A directory is not read as a key file.
   setenv("BINDCOMP", dir.c_str(), 1);
@@ -761,6 +766,9 @@ TEST_F(KeymapTest, RecordsCutShortAreReported) {
       "info: Bad data in bindcomp file -- some key bindings ignored\n"
       "info: Bad data in bindcomp file -- some var settings ignored\n",
       initialize_with(path));
+  // Only the first is kept for the echo area.
+  EXPECT_STREQ("Bad data in bindcomp file -- some key bindings ignored",
+               key_file_first_message());
   EXPECT_EQ("quit", runs(info_keymap, "a"));
   EXPECT_EQ("echo-area-abort", runs(echo_area_keymap, "a"));
   EXPECT_EQ(3, min_search_length);

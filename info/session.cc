@@ -734,17 +734,23 @@ void begin_multiple_window_info_session(const char *filename, char **nodenames) 
 }
 
 void display_startup_message_and_start() {
-  // The version goes into the catalogue's text first; the key names then
-  // replace the references, and the result is shown as plain text, so that
-  // no key name is ever read as a format.
-  TEXT_BUFFER text;
-  text_buffer_init(&text);
-  text_buffer_printf(&text,
-                     _("Welcome to Info version %s. Type \\[get-help-window] for help, "
-                       "\\[menu-item] for menu item."),
-                     kVersion);
-  window_message_in_echo_area("%s", replace_in_documentation(text.base, 0));
-  text_buffer_free(&text);
+  if (const char *report = key_file_first_message()) {
+    // A damaged key file was reported on standard error, beneath the
+    // screen: the user learns of it here instead of being welcomed.
+    window_message_in_echo_area("%s", report);
+  } else {
+    // The version goes into the catalogue's text first; the key names then
+    // replace the references, and the result is shown as plain text, so
+    // that no key name is ever read as a format.
+    TEXT_BUFFER text;
+    text_buffer_init(&text);
+    text_buffer_printf(&text,
+                       _("Welcome to Info version %s. Type \\[get-help-window] for help, "
+                         "\\[menu-item] for menu item."),
+                       kVersion);
+    window_message_in_echo_area("%s", replace_in_documentation(text.base, 0));
+    text_buffer_free(&text);
+  }
   info_session();
 }
 

@@ -318,6 +318,9 @@ void terminal_ring_bell() {
     send(visible_bell);
   else
     send(audible_bell);
+  // A bell says something about the key just typed: it cannot wait in the
+  // buffer for the next redisplay, which may come only with the next key.
+  fflush(stdout);
 }
 
 namespace {

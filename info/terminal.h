@@ -79,7 +79,7 @@ void terminal_up_line();
 void terminal_down_line();
 void terminal_begin_inverse();
 void terminal_end_inverse();
-void terminal_ring_bell();
+void terminal_ring_bell();  // flash or beep; the one action that flushes itself
 // Moves rows start to end - 1 down by amount (up when negative) by deleting
 // and inserting lines; nothing when the terminal cannot scroll.
 void terminal_scroll_terminal(int start, int end, int amount);

@@ -34,6 +34,13 @@ class CaptureStdout {
     fclose(tmp_);
     return out;
   }
+  // What has reached the file so far, without flushing stdout's buffer.
+  std::string arrived() const {
+    std::string out(4096, '\0');
+    ssize_t n = pread(fileno(tmp_), out.data(), out.size(), 0);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+  }
 
  private:
   FILE *tmp_;
@@ -216,6 +223,14 @@ TEST(Terminal, StandoutAndBells) {
   terminal_ring_bell();
   EXPECT_NE(std::string::npos, flash.finish().find("\033[?5h"));
   terminal_use_visible_bell_p = 0;
+
+  // A bell reaches the terminal when it is rung, not with the next
+  // redisplay's flush: a key that only rings waits for the next key.
+  CaptureStdout rung;
+  terminal_ring_bell();
+  std::string arrived = rung.arrived();
+  rung.finish();
+  EXPECT_EQ("\007", arrived);
 
   // Missing strings make their operations send nothing.
   term_invbeg = term_invend = term_clreol = term_up = nullptr;

@@ -188,6 +188,14 @@ class Tmux:
         out = subprocess.run(self._tmux("capture-pane", "-p", "-t", "0"), stdout=subprocess.PIPE, check=True)
         return out.stdout.decode("utf-8", "replace")
 
+    def bell_rung(self):
+        """True once the program has rung the terminal's bell (tmux keeps a
+        bell flag on the window of a detached session)."""
+        out = subprocess.run(
+            self._tmux("display-message", "-p", "-t", "0", "#{window_bell_flag}"), stdout=subprocess.PIPE, check=True
+        )
+        return out.stdout.strip() == b"1"
+
     def wait_for(self, text, timeout=10):
         """Polls the screen until it holds text; returns the screen or fails."""
         deadline = time.time() + timeout

@@ -1,6 +1,7 @@
 """A reader in tmux on a one-node document, with helpers that look at the
 echo area (the last screen line)."""
 
+import subprocess
 import time
 
 from harness import SandboxTest, Tmux, program
@@ -39,6 +40,25 @@ class ReaderTest(SandboxTest):
                 return got
             time.sleep(0.05)
         self.fail("line %d is %r, not %r; screen:\n%s" % (row, got, want, self.t.screen()))
+
+    def wait(self, predicate, what, timeout=5):
+        """Polls until predicate() is true or fails."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if predicate():
+                return
+            time.sleep(0.05)
+        self.fail("timed out waiting for %s; screen:\n%s" % (what, self.t.screen()))
+
+    def cursor(self):
+        """The cursor's (column, row)."""
+        out = subprocess.run(
+            self.t._tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}"),
+            stdout=subprocess.PIPE,
+            check=True,
+        )
+        x, y = out.stdout.split()
+        return int(x), int(y)
 
     def keys(self, *keys):
         self.t.send(*keys)

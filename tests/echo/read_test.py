@@ -61,6 +61,22 @@ class EditingTest(ReaderTest):
         self.keys("q")
         self.assertEqual(0, self.t.wait_exit())
 
+    def test_the_line_holds_255_bytes(self):
+        self.start()
+        self.keys("g")
+        self.wait_line("Goto node:")
+        # "Goto node: " and 244 letters fill the line; it wraps every 79
+        # columns, and the echo area shows the row of the cursor.
+        self.text("a" * 244)
+        self.wait_line("a" * 18)
+        self.assertFalse(self.t.bell_rung())
+        self.text("XYZ")
+        self.wait(self.t.bell_rung, "the bell for a byte that does not fit")
+        # The bytes were refused: C-b moves onto the last letter.
+        self.keys("C-b")
+        self.wait(lambda: self.cursor() == (17, 23), "the cursor on the last letter")
+        self.assertEqual("a" * 18, self.line())
+
 
 class CompletionTest(ReaderTest):
     def test_tab_completes_and_lists(self):

@@ -80,6 +80,16 @@ class IncrementalSearch(SearchTest):
         t.send("C-s")
         t.wait_for("Regexp I-search:")
 
+    def test_delete_with_nothing_to_take_back_rings_at_once(self):
+        t = self.start_manual()
+        t.send("C-s")
+        t.wait_for("Regexp I-search:")
+        self.assertFalse(t.bell_rung())
+        # No further key follows: the bell must not wait for one.
+        t.send("BSpace")
+        wait_until(t.bell_rung, timeout=5, what="the bell")
+        t.wait_for("\nRegexp I-search:")
+
     def test_taken_back_to_the_start_the_history_follows(self):
         # The search goes on to Third; DEL (or C-g) brings it back to Top.
         # history-node from there goes to Third, where the search had been,

@@ -4,7 +4,7 @@ default bindings apply."""
 
 import unittest
 
-from sessionlib import SessionTest, program
+from sessionlib import WELCOME_START, SessionTest, program, wait_until
 from infodoc import info_file
 
 # A node with a byte that is no character of the locale's encoding: hidden
@@ -53,6 +53,15 @@ class CompiledKeys(SessionTest):
                 err = self.sb.path("stderr")
                 t = self.start(command=["sh", "-c", 'exec "$@" 2>"$0"', err, program("info"), "-f", self.info_path])
                 t.wait_for("This is the top node")
+                # Standard error lies beneath the reader's screen: the echo
+                # area says it too, in place of the welcome line.
+                shown = message % key_file
+                wait_until(
+                    lambda: len(self.rows(t)[23]) > 30 and shown.startswith(self.rows(t)[23]),
+                    timeout=5,
+                    what="the report in the echo area, not %r" % self.rows(t)[23],
+                )
+                self.assertNotIn(WELCOME_START, t.screen())
                 t.send("q")
                 self.assertEqual(0, t.wait_exit())
                 self.assertEqual("info: " + message % key_file + "\n", self.sb.read("stderr").decode())
