@@ -1,6 +1,7 @@
 #include "nodes.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -247,6 +248,25 @@ void get_nodes_of_tags_table(FILE_BUFFER *fb, const SEARCH_BINDING *r) {
   }
 }
 
+// The directory that holds the subfiles of the split document at fullpath:
+// its own directory, made absolute when it is relative (or when the path has
+// none), so that a subfile is looked up in that one directory, with the Info
+// and compression suffixes, and never along the search path. False when
+// there is none to give (the subfile names are then used as they stand).
+bool subfile_directory(const char *fullpath, std::string *dir) {
+  const char *slash = strrchr(fullpath, '/');
+  if (slash) dir->assign(fullpath, slash - fullpath);
+  if (fullpath[0] == '/') return true;
+  char *cwd = getcwd(nullptr, 0);
+  if (!cwd) return slash != nullptr;
+  std::string absolute = cwd;
+  free(cwd);
+  if (absolute.back() == '/') absolute.pop_back();  // the root
+  if (slash) absolute += "/" + *dir;
+  *dir = absolute;
+  return true;
+}
+
 // Reads the indirect table in range ind and the tag table in range r; the
 // tags' virtual positions become positions in their subfiles.
 void get_tags_of_indirect_tags_table(FILE_BUFFER *fb, const SEARCH_BINDING *ind,
@@ -279,11 +299,10 @@ void get_tags_of_indirect_tags_table(FILE_BUFFER *fb, const SEARCH_BINDING *ind,
   if (preamble < 0) preamble = 0;
 
   std::string dir;
-  const char *slash = strrchr(fb->fullpath, '/');
-  if (slash) dir.assign(fb->fullpath, slash - fb->fullpath);
+  bool have_dir = subfile_directory(fb->fullpath, &dir);
   fb->subfiles = xnew_array<char *>(list.size() + 1);
   for (size_t i = 0; i < list.size(); i++) {
-    std::string path = slash ? dir + "/" + list[i].name : list[i].name;
+    std::string path = have_dir ? dir + "/" + list[i].name : list[i].name;
     fb->subfiles[i] = xstrdup(path.c_str());
   }
   fb->subfiles[list.size()] = nullptr;

@@ -1,6 +1,8 @@
 #include "nodes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -321,6 +323,67 @@ TEST_F(SplitTest, AnchorResolvesFromItsOwnEntry) {
   EXPECT_EQ(tmp.path("anc-b"), spot->filename);
   EXPECT_EQ(38, spot->initial_point);
   free(spot);
+}
+
+// The main file is found through a relative directory of the search path:
+// its subfiles are found beside it, compressed or not, and never looked for
+// along the path, where another file of the same name may lie.
+TEST_F(SplitTest, SubfilesLieBesideARelativeMainFile) {
+  ASSERT_EQ(0, mkdir(tmp.path("docs").c_str(), 0755));
+  ASSERT_EQ(0, mkdir(tmp.path("docs/docs").c_str(), 0755));
+  // docs/BASE.info and its subfiles, the first and third compressed.
+  auto write_manual = [&](const std::string &base) {
+    std::string sub1 = assemble(preamble, {node_text("Top", "top")});
+    std::string sub2 = assemble(preamble, {node_text("Two", "second")});
+    std::string sub3 = assemble(preamble, {node_text("Three", "third")});
+    std::string sub = "docs/" + base + ".info-";
+    tmp.write(sub + "1", sub1);
+    tmp.write(sub + "2", sub2);
+    tmp.write(sub + "3", sub3);
+    ASSERT_EQ(0, system(("gzip '" + tmp.path(sub + "1") + "' '" + tmp.path(sub + "3") + "'").c_str()));
+    // What a search along the path would find first for the second subfile.
+    tmp.write("docs/" + sub + "2", assemble(preamble, {node_text("Two", "a stranger")}));
+    int64_t two = static_cast<int64_t>(sub1.size()) - 50;
+    int64_t three = two + static_cast<int64_t>(sub2.size()) - 50;
+    std::string b = base + ".info-";
+    tmp.write("docs/" + base + ".info",
+              preamble + "\x1f\nIndirect:\n" + b + "1: 0\n" + b + "2: " + std::to_string(two) +
+                  "\n" + b + "3: " + std::to_string(three) + "\n" +
+                  tag_table(tag_line("Top", 0) + tag_line("Two", two) + tag_line("Three", three),
+                            true));
+  };
+
+  char *cwd = getcwd(nullptr, 0);
+  ASSERT_NE(nullptr, cwd);
+  // The main file by a relative element of the path, and by its bare name
+  // in the current directory.
+  struct Case {
+    const char *base;
+    const char *dir;
+    const char *path;
+    const char *file;
+  } cases[] = {{"rel", ".", "docs", "rel"}, {"here", "docs", "/nowhere", "here.info"}};
+  for (const Case &c : cases) {
+    write_manual(c.base);
+    ASSERT_EQ(0, chdir(tmp.path(c.dir).c_str()));
+    zap_infopath();
+    info_add_path(c.path, PATH_IN_FRONT);
+    struct Want {
+      const char *name;
+      const char *body;
+      uint32_t compressed;
+    } wants[] = {
+        {"Top", "top", NF_COMPRESSED}, {"Two", "second", 0}, {"Three", "third", NF_COMPRESSED}};
+    for (const Want &w : wants) {
+      NODE *n = info_get_node(c.file, w.name, NODE_NAME_DEFAULT);
+      ASSERT_NE(nullptr, n) << c.file << " " << w.name;
+      EXPECT_EQ(node_text(w.name, w.body), node_body(n)) << c.file;
+      EXPECT_EQ(w.compressed, n->flags & NF_COMPRESSED) << c.file << " " << w.name;
+      free(n);
+    }
+  }
+  EXPECT_EQ(0, chdir(cwd));
+  free(cwd);
 }
 
 TEST_F(NodesTest, TopFallbackAndMissingNodes) {
