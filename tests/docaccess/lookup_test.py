@@ -1,5 +1,6 @@
 """Node lookups on ordinary set-ups: split compressed manuals in a relative
-directory."""
+directory, and goto-node from a window
+whose node has no file."""
 
 import gzip
 import os
@@ -10,7 +11,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "info"))
 
 from harness import SandboxTest, Tmux, program, shquote  # noqa: E402
-from infodoc import node, split_document  # noqa: E402
+from infodoc import info_file, node, split_document  # noqa: E402
 
 WELCOME_START = "Welcome to Info version 5.1. Type "
 
@@ -89,6 +90,21 @@ class RelativeSplitManuals(InTmux):
         rows = t.wait_for("Some text of the second subfile.").split("\n")
         self.assertTrue(rows[22].startswith("--zz-Info: (big.info.gz)Some Node, 3 lines --All-- Subfile: big.info-2.gz-"), rows)
         self.assertEqual("", rows[23].strip())
+
+
+class GotoNodeFromAGeneratedNode(InTmux):
+    def test_a_node_without_a_file_looks_in_dir(self):
+        self.sb.write("infodir/dir", b"\x1f\nFile: dir,  Node: Top\n\nThe top of the tree.\n\n* Menu:\n\n* Big: (big).\n")
+        self.sb.write("infodir/big.info", info_file([TOP, SOME, LAST]))
+        t = self.start(self.sb.dir, "-f", "big", "-n", "Last")
+        t.send("h")  # the help window, a node the reader made
+        self.wait_rows(t, lambda rows: any("*Info Help*" in r for r in rows), "the help window")
+        t.send("g")
+        t.wait_for("Goto node:")
+        t.send_literal("Top")
+        t.send("Enter")
+        rows = self.wait_rows(t, lambda rows: any("The top of the tree." in r for r in rows), "the dir node")
+        self.assertEqual("", rows[23].strip(), rows)
 
 
 if __name__ == "__main__":
