@@ -645,11 +645,13 @@ NODE *info_get_node(const char *filename_in, const char *nodename_in, int mode) 
   }
   if (!have_file) filename = "dir";
 
-  if (is_dir_name(filename.c_str())) maybe_build_dir_node(filename.c_str());
+  const bool dir_name = is_dir_name(filename.c_str());
+  if (dir_name) maybe_build_dir_node(filename.c_str());
   FILE_BUFFER *fb = info_find_file(filename.c_str());
   if (!fb) {
     int error = filesys_error_number;
-    NODE *man = make_manpage_node(filename.c_str());
+    // The dir node is never a manual page, whatever program is called dir.
+    NODE *man = dir_name ? nullptr : make_manpage_node(filename.c_str());
     if (man) return man;
     if (error) info_recent_file_error = filesys_error_string(filename.c_str(), error);
     return nullptr;
