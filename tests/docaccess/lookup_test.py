@@ -1,9 +1,11 @@
 """Node lookups on ordinary set-ups: split compressed manuals in a relative
-directory, and goto-node from a window
+directory, manuals with embedded image tags, and goto-node from a window
 whose node has no file."""
 
 import gzip
 import os
+import re
+import subprocess
 import sys
 import time
 import unittest
@@ -11,13 +13,18 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "info"))
 
 from harness import SandboxTest, Tmux, program, shquote  # noqa: E402
-from infodoc import info_file, node, split_document  # noqa: E402
+from infodoc import assemble, info_file, name_of, node, split_document, tag_table  # noqa: E402
 
 WELCOME_START = "Welcome to Info version 5.1. Type "
 
 TOP = node("Top", "The top.", menu=[("Some Node", ""), ("Last", "")], file="big.info")
 SOME = node("Some Node", "Some text of the second subfile.", up="Top", file="big.info")
 LAST = node("Last", "The last node.", up="Top", file="big.info")
+
+
+def image(alt, src="picture.png"):
+    """An embedded image tag, which the reader replaces by its alt text."""
+    return '\0\b[image src="%s" alt="%s"\0\b]' % (src, alt)
 
 
 class InTmux(SandboxTest):
@@ -90,6 +97,89 @@ class RelativeSplitManuals(InTmux):
         rows = t.wait_for("Some text of the second subfile.").split("\n")
         self.assertTrue(rows[22].startswith("--zz-Info: (big.info.gz)Some Node, 3 lines --All-- Subfile: big.info-2.gz-"), rows)
         self.assertEqual("", rows[23].strip())
+
+
+def picture_nodes(src):
+    """Pictures, whose image tag (with a source name src) comes before the
+    node Later and its anchor Mark, the spot after the picture."""
+    return [
+        node("Pictures", "Before the picture.\n%s\nAfter the picture." % image("a sunset", src), file="pics.info"),
+        node("Later", "Text of a later node.\nThe marked spot is here.\n", up="Pictures", file="pics.info"),
+        node("End", "The end.", up="Pictures", file="pics.info"),
+    ]
+
+
+def split_pictures(nodes):
+    """{file name: bytes} of pics.info split in two, the nodes in the second
+    subfile, with the anchor Mark in the main file's tag table."""
+    files = split_document("pics.info", [[node("Top", "t", file="pics.info")], nodes])
+    main = files["pics.info"]
+    preamble = main[: main.index(b"\x1f")]
+    offset = int(main.split(b"\npics.info-2: ", 1)[1].split(b"\n", 1)[0])
+    mark = files["pics.info-2"].index(b"The marked spot") - len(preamble) + offset
+    head, rest = main.split(b"\nNode: End\x7f", 1)
+    files["pics.info"] = head + b"\nRef: Mark\x7f%d\nNode: End\x7f" % mark + rest
+    return files
+
+
+def expanded(text):
+    """The node's text as the reader shows it: image tags replaced by their alt text."""
+    return re.sub(rb"\0\x08\[image [^\0]*\0\x08\]", b"a sunset", text)
+
+
+def single_file(nodes, shift=None):
+    """nodes in one file with a tag table and the anchor Mark."""
+    text, positions = assemble(nodes)
+    entries = [(name_of(n), p + (shift or {}).get(name_of(n), 0), False) for n, p in zip(nodes, positions)]
+    entries.append(("Mark", text.index(b"The marked spot"), True))
+    return text + tag_table(sorted(entries, key=lambda e: e[1]))
+
+
+class ImageTags(InTmux):
+    """Tag tables count the bytes of the file as written, image tags
+    included; the reader's text has them replaced."""
+
+    def test_nodes_after_an_image_are_found(self):
+        # A long source name: the expansion removes more bytes than a node
+        # is ever looked for around its recorded position.
+        nodes = picture_nodes("x" * 1500)
+        files = split_pictures(nodes)
+        for name, data in files.items():
+            self.sb.write("infodir/" + name + ".gz", gzip.compress(data))
+        self.sb.write("infodir/one.info", single_file(nodes))
+        for f in ("pics", "one"):
+            for wanted in ("Later", "End"):
+                want = [n for n in nodes if name_of(n) == wanted][0]
+                r = self.sb.run("info", "-f", f, "-n", wanted, "-o", "-")
+                self.assertEqual((0, expanded(want)), (r.status, r.out), (f, wanted, r))
+            # The anchor's spot follows the text too.
+            r = self.sb.run("info", "-f", f, "-n", "Mark", "-o", "-")
+            self.assertEqual((0, expanded(nodes[1])), (r.status, r.out), (f, r))
+
+    def test_mode_line_says_tags_out_of_date_only_when_they_are(self):
+        nodes = picture_nodes("picture.png")
+        files = split_pictures(nodes)
+        for name, data in files.items():
+            self.sb.write("infodir/" + name + ".gz", gzip.compress(data))
+        self.sb.write("infodir/one.info", single_file(nodes))
+        self.sb.write("infodir/stale.info", single_file(nodes, shift={"Later": 40}))
+        for f, out_of_date in (("pics", False), ("one", False), ("stale", True)):
+            # Wide enough for the whole mode line.
+            t = self.start(self.sb.dir, "-f", f, "-n", "Mark", width=120)
+            rows = self.wait_rows(t, lambda rows: "(%s" % f in rows[22], "the mode line of %s" % f)
+            self.assertEqual(out_of_date, "*** Tags out of Date ***" in rows[22], rows[22])
+            self.assertIn("Info: (%s.info" % f, rows[22])
+            self.assertIn(",  Node: Later,", rows[0])
+            # The anchor puts the cursor on its spot.
+            row = [i for i, r in enumerate(rows) if r.startswith("The marked spot")][0]
+            self.assertEqual(row, self.cursor_row(t), (f, rows))
+            t.kill()
+
+    def cursor_row(self, t):
+        out = subprocess.run(
+            t._tmux("display-message", "-p", "-t", "0", "#{cursor_y}"), stdout=subprocess.PIPE, check=True
+        )
+        return int(out.stdout)
 
 
 class GotoNodeFromAGeneratedNode(InTmux):
