@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -77,6 +78,28 @@ void shift_tags_past_insertions(FILE_BUFFER *fb) {
   }
 }
 
+// The dir file of the reader's own making when none exists along the path:
+// the header of a Top node and an empty menu.
+const char kEmptyDir[] =
+    "\x1f\nFile: dir,\tNode: Top,\tThis is the top of the INFO tree\n\n* Menu:\n";
+
+// A buffer named dirname holding the empty dir node, entered in the
+// loaded-files table; its text is the program's and is never dropped, nor
+// checked against the disk (a dir name never is).
+FILE_BUFFER *make_empty_dir_buffer(const char *dirname) {
+  FILE_BUFFER *fb = make_file_buffer();
+  fb->filename = xstrdup(dirname);
+  fb->fullpath = xstrdup(dirname);
+  fb->filesize = static_cast<int64_t>(sizeof kEmptyDir - 1);
+  fb->contents = static_cast<char *>(xmalloc(sizeof kEmptyDir));
+  memcpy(fb->contents, kEmptyDir, sizeof kEmptyDir);
+  fb->stat.st_size = fb->filesize;
+  fb->flags = NF_GENERATED;
+  build_tags_and_nodes(fb);
+  remember_info_file(fb);
+  return fb;
+}
+
 }  // namespace
 
 int new_dir_file_p(const struct stat *info) {
@@ -146,6 +169,11 @@ void index_merged_dir_buffer(FILE_BUFFER *fb) {
 
 void maybe_build_dir_node(const char *dirname) {
   FILE_BUFFER *fb = info_find_file(dirname);
+  // No dir file anywhere: the reader's own empty one takes its place, and
+  // the localdir files of the path still go into it. A dir file that exists
+  // but cannot be read is left to the lookup to report.
+  if (!fb && (filesys_error_number == ENOENT || filesys_error_number == ENOTDIR))
+    fb = make_empty_dir_buffer(dirname);
   if (!fb || (fb->flags & NF_KEEP_TEXT)) return;
   if (!fb->contents) info_reload_file_buffer_contents(fb);
   if (!fb->contents) return;

@@ -231,6 +231,39 @@ TEST_F(MergeTest, TagPositionsOutsideTheTextStayAsGiven) {
   }
 }
 
+// With no dir file anywhere along the path, the dir node is one the
+// reader makes: its header and an empty menu, into which the localdir files
+// of the path are merged as into a dir file.
+TEST_F(MergeTest, NoDirFileGivesAnEmptyDirNode) {
+  const std::string header = "File: dir,\tNode: Top,\tThis is the top of the INFO tree\n";
+  // Names that no other test of this program looks up (a dir buffer is
+  // merged once and kept); each spelling is a buffer of its own.
+  struct Case {
+    const char *name;
+    std::string path;
+    std::string text;
+  } cases[] = {
+      {"DIR", path("missing"), header + "\n* Menu:\n"},
+      {"dir.info", path("missing") + ":" + path("c"), header + "\n* Menu:\n\n* C: (c).\n\n"},
+  };
+  setenv("INFO_MAN_COMMAND", "/nonexistent/qm-no-man", 1);
+  for (const Case &c : cases) {
+    zap_infopath();
+    info_add_path(c.path.c_str(), PATH_AT_END);
+    NODE *top = info_get_node(c.name, nullptr, NODE_NAME_DEFAULT);
+    ASSERT_TRUE(top) << c.path;
+    EXPECT_EQ(c.text, std::string(top->contents, static_cast<size_t>(top->nodelen)));
+    EXPECT_STREQ("Top", top->nodename);
+    EXPECT_EQ(0u, top->flags & NF_MANPAGE);
+    free(top);
+    // It is the same node on every later lookup.
+    NODE *again = info_get_node(c.name, "Top", NODE_NAME_DEFAULT);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(c.text, std::string(again->contents, static_cast<size_t>(again->nodelen)));
+    free(again);
+  }
+}
+
 TEST_F(MergeTest, NodesHandedOutBeforeTheMergeStayValid) {
   zap_infopath();
   info_add_path(path("a").c_str(), PATH_AT_END);

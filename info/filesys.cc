@@ -448,9 +448,10 @@ char *filesys_read_compressed(const char *path, int64_t *filesize) {
 }
 
 char *filesys_read_info_file(const char *path, int64_t *filesize, const struct stat *finfo,
-                             int *is_compressed) {
+                             int *is_compressed, std::vector<TAG_EXPANSION> *expansions) {
   filesys_error_number = 0;
   *filesize = 0;
+  if (expansions) expansions->clear();
   // Only regular files are read: a FIFO or a device could block or never end.
   if (finfo && !S_ISREG(finfo->st_mode)) {
     filesys_error_number = S_ISDIR(finfo->st_mode) ? EISDIR : EINVAL;
@@ -495,7 +496,7 @@ char *filesys_read_info_file(const char *path, int64_t *filesize, const struct s
     close(fd);
   }
   if (scan.cr) len = convert_eols(text, len);
-  if (scan.nul) tags_expand(&text, &len);
+  if (scan.nul) tags_expand(&text, &len, expansions);
   *filesize = len;
   return terminate_text(text, len);
 }

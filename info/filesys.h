@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "tag.h"
 
 // The search path: directories separated by ":"; null until set.
 extern char *infopath;
@@ -73,9 +76,11 @@ void zap_infopath();
 
 // The text of the file at path (NUL-terminated, CR LF turned into LF, tags
 // expanded) and its length; *is_compressed tells whether it went through a
-// decompressor. Null on failure with filesys_error_number set.
+// decompressor, and expansions (when given) where the tag expansion changed
+// the length of the text (tags_expand). Null on failure with
+// filesys_error_number set.
 char *filesys_read_info_file(const char *path, int64_t *filesize, const struct stat *finfo,
-                             int *is_compressed);
+                             int *is_compressed, std::vector<TAG_EXPANSION> *expansions = nullptr);
 // The output of path's decompressor (NUL-terminated) and its length; null when
 // it could not be run or read, or when the decompressor failed (its output is
 // then incomplete or wrong), with filesys_error_number set.

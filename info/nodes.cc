@@ -1,6 +1,7 @@
 #include "nodes.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dir.h"
@@ -17,6 +19,7 @@
 #include "man.h"
 #include "mbstr.h"
 #include "search.h"
+#include "tag.h"
 #include "xalloc.h"
 
 FILE_BUFFER **info_loaded_files = nullptr;
@@ -118,6 +121,35 @@ int64_t find_tag(const FILE_BUFFER *fb, const char *name) {
 
 void forget_tag_index(const FILE_BUFFER *fb) {
   tag_indices.erase(fb);
+}
+
+// Where the expansion of embedded tags changed the length of each loaded
+// text (only texts that had such tags are listed). A tag table counts the
+// bytes as written, so its positions go through this list: a file's own
+// table when it is read, a split document's positions in a subfile when
+// they are first used.
+std::unordered_map<const FILE_BUFFER *, std::vector<TAG_EXPANSION>> expansions_of;
+
+void remember_expansions(const FILE_BUFFER *fb, std::vector<TAG_EXPANSION> &&expansions) {
+  if (expansions.empty())
+    expansions_of.erase(fb);
+  else
+    expansions_of[fb] = std::move(expansions);
+}
+
+// Where position pos of fb's text as written is in its text as held.
+int64_t expanded_position(const FILE_BUFFER *fb, int64_t pos) {
+  auto it = expansions_of.find(fb);
+  return it == expansions_of.end() ? pos : tags_expanded_offset(it->second, pos);
+}
+
+// Carries the positions of fb's own tag table, nodes and anchors alike,
+// into its text as held.
+void follow_expansions(FILE_BUFFER *fb) {
+  auto it = expansions_of.find(fb);
+  if (it == expansions_of.end() || !fb->tags) return;
+  for (TAG **t = fb->tags; *t; t++)
+    (*t)->nodestart = tags_expanded_offset(it->second, (*t)->nodestart);
 }
 
 // Gives up fb's tags and subfiles, handing each block to release.
@@ -247,6 +279,25 @@ void get_nodes_of_tags_table(FILE_BUFFER *fb, const SEARCH_BINDING *r) {
   }
 }
 
+// The directory that holds the subfiles of the split document at fullpath:
+// its own directory, made absolute when it is relative (or when the path has
+// none), so that a subfile is looked up in that one directory, with the Info
+// and compression suffixes, and never along the search path. False when
+// there is none to give (the subfile names are then used as they stand).
+bool subfile_directory(const char *fullpath, std::string *dir) {
+  const char *slash = strrchr(fullpath, '/');
+  if (slash) dir->assign(fullpath, slash - fullpath);
+  if (fullpath[0] == '/') return true;
+  char *cwd = getcwd(nullptr, 0);
+  if (!cwd) return slash != nullptr;
+  std::string absolute = cwd;
+  free(cwd);
+  if (absolute.back() == '/') absolute.pop_back();  // the root
+  if (slash) absolute += "/" + *dir;
+  *dir = absolute;
+  return true;
+}
+
 // Reads the indirect table in range ind and the tag table in range r; the
 // tags' virtual positions become positions in their subfiles.
 void get_tags_of_indirect_tags_table(FILE_BUFFER *fb, const SEARCH_BINDING *ind,
@@ -279,11 +330,10 @@ void get_tags_of_indirect_tags_table(FILE_BUFFER *fb, const SEARCH_BINDING *ind,
   if (preamble < 0) preamble = 0;
 
   std::string dir;
-  const char *slash = strrchr(fb->fullpath, '/');
-  if (slash) dir.assign(fb->fullpath, slash - fb->fullpath);
+  bool have_dir = subfile_directory(fb->fullpath, &dir);
   fb->subfiles = xnew_array<char *>(list.size() + 1);
   for (size_t i = 0; i < list.size(); i++) {
-    std::string path = slash ? dir + "/" + list[i].name : list[i].name;
+    std::string path = have_dir ? dir + "/" + list[i].name : list[i].name;
     fb->subfiles[i] = xstrdup(path.c_str());
   }
   fb->subfiles[list.size()] = nullptr;
@@ -371,15 +421,44 @@ int64_t adjust_nodestart(NODE *node, char *text, int64_t size, int64_t pos, int6
   return sep;
 }
 
-NODE *node_of_tag(FILE_BUFFER *fb, int64_t index);
+NODE *node_of_tag(FILE_BUFFER *fb, int64_t index, FILE_BUFFER **holder_out = nullptr);
 
 // The file holding a node (a subfile, or a text dropped and read again)
 // could not be read. When its decompressor failed, the file is damaged:
 // that is kept for the caller to report instead of a node that is missing.
-NODE *holder_failed(const char *filename) {
+void holder_failed(const char *filename) {
   if (filesys_error_number == FILESYS_DECOMPRESSOR_FAILED)
     info_recent_file_error = filesys_error_string(filename, filesys_error_number);
-  return nullptr;
+}
+
+// The buffer whose text holds tag (fb itself, or the subfile it names,
+// loaded without tags when needed), with its text read; null when that
+// cannot be had.
+FILE_BUFFER *holder_of_tag(FILE_BUFFER *fb, const TAG *tag) {
+  FILE_BUFFER *holder = fb;
+  if (!fb->fullpath || strcmp(tag->filename, fb->fullpath) != 0) {
+    holder = info_find_file_internal(tag->filename, 0);
+    if (!holder) {
+      holder_failed(tag->filename);
+      return nullptr;
+    }
+  }
+  if (!holder->contents) info_reload_file_buffer_contents(holder);
+  if (!holder->contents) {
+    holder_failed(tag->filename);
+    return nullptr;
+  }
+  return holder;
+}
+
+// Where tag of fb lies in the text of holder, the buffer that holds it. A
+// split document's table counts in its subfiles as written: its positions
+// are carried into their texts as held until a node is located (an anchor
+// never is), while a file's own table was carried over when it was read.
+int64_t position_in_holder(const FILE_BUFFER *fb, const TAG *tag, const FILE_BUFFER *holder) {
+  if ((fb->flags & NF_INDIRECT) && tag->nodelen <= 0)
+    return expanded_position(holder, tag->nodestart);
+  return tag->nodestart;
 }
 
 // The node that holds the anchor at position index of fb's tags, with its
@@ -392,10 +471,13 @@ NODE *find_node_of_anchor(FILE_BUFFER *fb, int64_t index) {
   while (i >= 0 && fb->tags[i]->nodelen == 0)
     i--;
   if (i < 0) return nullptr;
-  NODE *node = node_of_tag(fb, i);
+  FILE_BUFFER *holder = nullptr;
+  NODE *node = node_of_tag(fb, i, &holder);
   if (!node) return nullptr;
+  if (anchor->filename != fb->tags[i]->filename) holder = holder_of_tag(fb, anchor);
+  int64_t spot = holder ? position_in_holder(fb, anchor, holder) : anchor->nodestart;
   int64_t ip;
-  bool overflow = __builtin_sub_overflow(anchor->nodestart, fb->tags[i]->nodestart, &ip) ||
+  bool overflow = __builtin_sub_overflow(spot, fb->tags[i]->nodestart, &ip) ||
                   __builtin_sub_overflow(ip, 2, &ip);
   if (overflow || static_cast<uint64_t>(ip) >= static_cast<uint64_t>(node->nodelen))
     ip = node->nodelen > 0 ? node->nodelen - 1 : 0;
@@ -404,18 +486,15 @@ NODE *find_node_of_anchor(FILE_BUFFER *fb, int64_t index) {
   return node;
 }
 
-// A new NODE for the tag at position index of fb's tags, or null.
-NODE *node_of_tag(FILE_BUFFER *fb, int64_t index) {
+// A new NODE for the tag at position index of fb's tags, or null; the
+// buffer that holds its text goes to *holder_out.
+NODE *node_of_tag(FILE_BUFFER *fb, int64_t index, FILE_BUFFER **holder_out) {
   TAG *tag = fb->tags[index];
-  FILE_BUFFER *holder = fb;
-  if (!fb->fullpath || strcmp(tag->filename, fb->fullpath) != 0) {
-    holder = info_find_file_internal(tag->filename, 0);
-    if (!holder) return holder_failed(tag->filename);
-  }
-  if (!holder->contents) info_reload_file_buffer_contents(holder);
-  if (!holder->contents) return holder_failed(tag->filename);
+  FILE_BUFFER *holder = holder_of_tag(fb, tag);
+  if (!holder) return nullptr;
+  if (holder_out) *holder_out = holder;
   int64_t size = holder->filesize;
-  int64_t pos = tag->nodestart;
+  int64_t pos = position_in_holder(fb, tag, holder);
   if (pos < 0 || pos >= size) return nullptr;
 
   NODE *node = static_cast<NODE *>(xzalloc(sizeof(NODE)));
@@ -626,11 +705,13 @@ NODE *info_get_node(const char *filename_in, const char *nodename_in, int mode) 
   }
   if (!have_file) filename = "dir";
 
-  if (is_dir_name(filename.c_str())) maybe_build_dir_node(filename.c_str());
+  const bool dir_name = is_dir_name(filename.c_str());
+  if (dir_name) maybe_build_dir_node(filename.c_str());
   FILE_BUFFER *fb = info_find_file(filename.c_str());
   if (!fb) {
     int error = filesys_error_number;
-    NODE *man = make_manpage_node(filename.c_str());
+    // The dir node is never a manual page, whatever program is called dir.
+    NODE *man = dir_name ? nullptr : make_manpage_node(filename.c_str());
     if (man) return man;
     if (error) info_recent_file_error = filesys_error_string(filename.c_str(), error);
     return nullptr;
@@ -678,6 +759,7 @@ static void forget_file_buffer_at(int32_t i) {
   fb->contents = nullptr;
   fb->filesize = 0;
   retire_file_buffer_tags(fb);
+  remember_expansions(fb, {});
 }
 
 void forget_info_file(const char *filename) {
@@ -737,6 +819,7 @@ void build_tags_and_nodes(FILE_BUFFER *fb) {
           }
           SEARCH_BINDING tags{text, t, e, SB_FOLD_CASE};
           get_nodes_of_tags_table(fb, &tags);
+          follow_expansions(fb);
           return;
         }
       }
@@ -750,9 +833,11 @@ void info_reload_file_buffer_contents(FILE_BUFFER *fb) {
   fb->flags &= ~NF_COMPRESSED;
   int compressed = 0;
   int64_t size = 0;
-  fb->contents = filesys_read_info_file(fb->fullpath, &size, &fb->stat, &compressed);
+  std::vector<TAG_EXPANSION> expansions;
+  fb->contents = filesys_read_info_file(fb->fullpath, &size, &fb->stat, &compressed, &expansions);
   fb->filesize = fb->contents ? size : 0;
   if (compressed) fb->flags |= NF_COMPRESSED;
+  if (fb->contents) remember_expansions(fb, std::move(expansions));
 }
 
 FILE_BUFFER *info_load_file_internal(const char *filename, int get_tags) {
@@ -772,9 +857,11 @@ FILE_BUFFER *info_load_file_internal(const char *filename, int get_tags) {
   }
   int64_t size = 0;
   int compressed = 0;
-  char *text = filesys_read_info_file(path.c_str(), &size, &st, &compressed);
+  std::vector<TAG_EXPANSION> expansions;
+  char *text = filesys_read_info_file(path.c_str(), &size, &st, &compressed, &expansions);
   if (!text) return nullptr;
   FILE_BUFFER *fb = make_file_buffer();
+  remember_expansions(fb, std::move(expansions));
   fb->filename = xstrdup(filename);
   fb->fullpath = xstrdup(path.c_str());
   fb->stat = st;

@@ -1,6 +1,8 @@
 #include "nodes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -321,6 +323,150 @@ TEST_F(SplitTest, AnchorResolvesFromItsOwnEntry) {
   EXPECT_EQ(tmp.path("anc-b"), spot->filename);
   EXPECT_EQ(38, spot->initial_point);
   free(spot);
+}
+
+// The main file is found through a relative directory of the search path:
+// its subfiles are found beside it, compressed or not, and never looked for
+// along the path, where another file of the same name may lie.
+TEST_F(SplitTest, SubfilesLieBesideARelativeMainFile) {
+  ASSERT_EQ(0, mkdir(tmp.path("docs").c_str(), 0755));
+  ASSERT_EQ(0, mkdir(tmp.path("docs/docs").c_str(), 0755));
+  // docs/BASE.info and its subfiles, the first and third compressed.
+  auto write_manual = [&](const std::string &base) {
+    std::string sub1 = assemble(preamble, {node_text("Top", "top")});
+    std::string sub2 = assemble(preamble, {node_text("Two", "second")});
+    std::string sub3 = assemble(preamble, {node_text("Three", "third")});
+    std::string sub = "docs/" + base + ".info-";
+    tmp.write(sub + "1", sub1);
+    tmp.write(sub + "2", sub2);
+    tmp.write(sub + "3", sub3);
+    ASSERT_EQ(0,
+              system(("gzip '" + tmp.path(sub + "1") + "' '" + tmp.path(sub + "3") + "'").c_str()));
+    // What a search along the path would find first for the second subfile.
+    tmp.write("docs/" + sub + "2", assemble(preamble, {node_text("Two", "a stranger")}));
+    int64_t two = static_cast<int64_t>(sub1.size()) - 50;
+    int64_t three = two + static_cast<int64_t>(sub2.size()) - 50;
+    std::string b = base + ".info-";
+    tmp.write(
+        "docs/" + base + ".info",
+        preamble + "\x1f\nIndirect:\n" + b + "1: 0\n" + b + "2: " + std::to_string(two) + "\n" + b +
+            "3: " + std::to_string(three) + "\n" +
+            tag_table(tag_line("Top", 0) + tag_line("Two", two) + tag_line("Three", three), true));
+  };
+
+  char *cwd = getcwd(nullptr, 0);
+  ASSERT_NE(nullptr, cwd);
+  // The main file by a relative element of the path, and by its bare name
+  // in the current directory.
+  struct Case {
+    const char *base;
+    const char *dir;
+    const char *path;
+    const char *file;
+  } cases[] = {{"rel", ".", "docs", "rel"}, {"here", "docs", "/nowhere", "here.info"}};
+  for (const Case &c : cases) {
+    write_manual(c.base);
+    ASSERT_EQ(0, chdir(tmp.path(c.dir).c_str()));
+    zap_infopath();
+    info_add_path(c.path, PATH_IN_FRONT);
+    struct Want {
+      const char *name;
+      const char *body;
+      uint32_t compressed;
+    } wants[] = {
+        {"Top", "top", NF_COMPRESSED}, {"Two", "second", 0}, {"Three", "third", NF_COMPRESSED}};
+    for (const Want &w : wants) {
+      NODE *n = info_get_node(c.file, w.name, NODE_NAME_DEFAULT);
+      ASSERT_NE(nullptr, n) << c.file << " " << w.name;
+      EXPECT_EQ(node_text(w.name, w.body), node_body(n)) << c.file;
+      EXPECT_EQ(w.compressed, n->flags & NF_COMPRESSED) << c.file << " " << w.name;
+      free(n);
+    }
+  }
+  EXPECT_EQ(0, chdir(cwd));
+  free(cwd);
+}
+
+// An embedded image tag is replaced when its file is read, while the tag
+// table counts the bytes as written: the nodes and anchors after it are
+// found at the place the table gives, as in the expanded text, with no
+// relocation. A position that really is wrong is still relocated.
+class ImageTest : public SplitTest {
+ protected:
+  std::string image(size_t src_len) {
+    return std::string("\0\b[image src=\"", 14) + std::string(src_len, 's') + "\" alt=\"[pic]\"" +
+           std::string("\0\b]", 3);
+  }
+  // Pics holds a short image and a long one (more is removed than a node
+  // is ever looked for around its position); Later and Last follow.
+  std::vector<std::string> nodes() {
+    return {node_text("Pics", "a " + image(4) + " b " + image(1500) + " c"),
+            node_text("Later", "The spot is here."), node_text("Last", "last")};
+  }
+  // Checks Later, the anchor Spot in it and Last, with exact positions.
+  void check(const std::string &file) {
+    strict_node_location_p = 1;
+    for (const char *name : {"Later", "Last"}) {
+      NODE *n = get(file, name);
+      ASSERT_NE(nullptr, n) << file << " " << name;
+      EXPECT_EQ(0u, n->flags & NF_RELOCATED) << file << " " << name;
+      EXPECT_EQ(node_text(name, name == std::string("Later") ? "The spot is here." : "last"),
+                node_body(n));
+      free(n);
+    }
+    NODE *spot = get(file, "Spot");
+    ASSERT_NE(nullptr, spot) << file;
+    EXPECT_EQ("spot is here.", std::string(spot->contents + spot->initial_point, 13)) << file;
+    free(spot);
+    NODE *pics = get(file, "Pics");
+    ASSERT_NE(nullptr, pics) << file;
+    EXPECT_EQ(node_text("Pics", "a [pic] b [pic] c"), node_body(pics));
+    free(pics);
+    strict_node_location_p = 0;
+  }
+};
+
+TEST_F(ImageTest, OneFile) {
+  std::vector<int64_t> pos;
+  std::string text = assemble(preamble, nodes(), &pos);
+  int64_t spot = static_cast<int64_t>(text.find("spot is here"));
+  std::string table = tag_line("Pics", pos[0]) + tag_line("Later", pos[1]) +
+                      tag_line("Spot", spot, true) + tag_line("Last", pos[2]);
+  tmp.write("one.info", text + tag_table(table));
+  check("one.info");
+  // A text dropped and read again is expanded again: the nodes already
+  // located are still where their tags say.
+  FILE_BUFFER *fb = info_find_file(tmp.path("one.info").c_str());
+  ASSERT_NE(nullptr, fb);
+  info_retire_memory(fb->contents);
+  fb->contents = nullptr;
+  check("one.info");
+
+  // The same file with Last's position 30 bytes off.
+  std::string wrong = tag_line("Pics", pos[0]) + tag_line("Later", pos[1]) +
+                      tag_line("Spot", spot, true) + tag_line("Last", pos[2] + 30);
+  tmp.write("wrong.info", text + tag_table(wrong));
+  NODE *last = get("wrong.info", "Last");
+  ASSERT_NE(nullptr, last);
+  EXPECT_EQ(NF_TAG_TABLE | NF_RELOCATED, last->flags);
+  EXPECT_EQ(node_text("Last", "last"), node_body(last));
+  free(last);
+}
+
+TEST_F(ImageTest, SplitDocument) {
+  std::string sub1 = assemble(preamble, {node_text("Top", "top")});
+  std::vector<int64_t> pos;
+  std::string sub2 = assemble(preamble, nodes(), &pos);
+  tmp.write("pics-1", sub1);
+  tmp.write("pics-2", sub2);
+  int64_t base = static_cast<int64_t>(sub1.size()) - 50;  // virtual offset of pics-2
+  int64_t spot = static_cast<int64_t>(sub2.find("spot is here")) - 50 + base;
+  std::string table = tag_line("Top", 0) + tag_line("Pics", pos[0] - 50 + base) +
+                      tag_line("Later", pos[1] - 50 + base) + tag_line("Spot", spot, true) +
+                      tag_line("Last", pos[2] - 50 + base);
+  tmp.write("pics.info", preamble + "\x1f\nIndirect:\npics-1: 0\npics-2: " + std::to_string(base) +
+                             "\n" + tag_table(table, true));
+  check("pics.info");
 }
 
 TEST_F(NodesTest, TopFallbackAndMissingNodes) {

@@ -850,6 +850,18 @@ REFERENCE *choose_menu_item(REFERENCE **menu, const char *name) {
   return nullptr;
 }
 
+// What the first menu argument names when no menu item does: the Top node
+// of an Info file of that name (its directory then goes in front of the
+// search path), else a manual page of that name; null for neither.
+NODE *file_or_manpage_node(const char *arg) {
+  NODE *next = info_get_node(arg, nullptr, NODE_NAME_DEFAULT);
+  if (next)
+    add_file_directory_to_path(next->main_file ? next->main_file : next->filename);
+  else
+    next = make_manpage_node(arg);
+  return next;
+}
+
 // Set once the first menu argument of the run was taken: the file and
 // manual-page fallbacks apply to that one argument only, not to a later one
 // that happens to have the same name.
@@ -867,7 +879,9 @@ NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
     NODE *next = nullptr;
     REFERENCE **menu = info_menu_of_node(node);
     if (!menu) {
-      if (first) next = make_manpage_node(arg);
+      // Without any menu too (as the dir node the reader makes when there is
+      // no dir file), the first argument may name a file or a manual page.
+      if (first) next = file_or_manpage_node(arg);
       if (!next) {
         if (err_node) {
           char *rep = node_printed_rep(node);
@@ -894,14 +908,7 @@ NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
         return node;
       }
     } else {
-      if (first) {
-        // Not in the menu: perhaps an Info file of that name, else a manual page.
-        next = info_get_node(arg, nullptr, NODE_NAME_DEFAULT);
-        if (next)
-          add_file_directory_to_path(next->main_file ? next->main_file : next->filename);
-        else
-          next = make_manpage_node(arg);
-      }
+      if (first) next = file_or_manpage_node(arg);
       if (!next) {
         if (err_node) {
           char *rep = node_printed_rep(node);
@@ -2243,7 +2250,10 @@ void info_toggle_regexp(WINDOW *, int, unsigned char) {
 void info_select_reference(WINDOW *window, REFERENCE *ref) {
   const std::string file = ref->filename ? ref->filename : file_of_node(window->node);
   const std::string name = ref->nodename ? ref->nodename : "Top";
-  NODE *node = info_get_node(file.c_str(), name.c_str(), NODE_NAME_VERBATIM);
+  // A window's node without a file (help, generated nodes) gives the lookup
+  // no file, which then means dir.
+  const bool no_file = !ref->filename && file.empty();
+  NODE *node = info_get_node(no_file ? nullptr : file.c_str(), name.c_str(), NODE_NAME_VERBATIM);
   if (!node) {
     std::string error;
     if (info_recent_file_error) error = info_recent_file_error;

@@ -1,8 +1,10 @@
 #include "tag.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <iterator>
 
 #include "info-utils.h"
 #include "mbiter.h"
@@ -19,7 +21,8 @@ const TAG_HANDLER *find_tag_handler(const char *tag, size_t taglen) {
   return nullptr;
 }
 
-void tags_expand(char **pbuf, int64_t *pbuflen) {
+void tags_expand(char **pbuf, int64_t *pbuflen, std::vector<TAG_EXPANSION> *expansions) {
+  if (expansions) expansions->clear();
   char *text = *pbuf;
   const int64_t len = *pbuflen;
   TEXT_BUFFER out;
@@ -54,6 +57,8 @@ void tags_expand(char **pbuf, int64_t *pbuflen) {
       handled = true;
       copied = closing + 3;
       pos = copied;
+      if (expansions)
+        expansions->push_back(TAG_EXPANSION{copied, static_cast<int64_t>(out.used) - copied});
     }
   }
   if (!handled) {
@@ -64,6 +69,13 @@ void tags_expand(char **pbuf, int64_t *pbuflen) {
   free(text);
   *pbuf = out.base;
   *pbuflen = static_cast<int64_t>(out.used);
+}
+
+int64_t tags_expanded_offset(const std::vector<TAG_EXPANSION> &expansions, int64_t pos) {
+  // The last tag that ends at or before pos gives the shift.
+  auto after = std::upper_bound(expansions.begin(), expansions.end(), pos,
+                                [](int64_t p, const TAG_EXPANSION &e) { return p < e.end; });
+  return after == expansions.begin() ? pos : pos + std::prev(after)->shift;
 }
 
 TAG_ATTRIBUTE *tag_found_keyword(TEXT_BUFFER *tmpbuf, char **kw) {

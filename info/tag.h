@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct TEXT_BUFFER;
 
@@ -26,10 +27,23 @@ struct TAG_HANDLER {
 // The handler table: "image", then the terminating row.
 extern const TAG_HANDLER tagtab[];
 
+// Where tags_expand changed the length of a text: `end` is the offset, in
+// the text as read, just past one replaced tag, and every offset from there
+// on moved by `shift` (what this tag and those before it added, never more
+// than 0).
+struct TAG_EXPANSION {
+  int64_t end;
+  int64_t shift;
+};
+
 // Replaces every handled tag in *pbuf (of *pbuflen bytes). When one was
 // handled, the old text is freed and replaced (not NUL-terminated);
-// otherwise the text is left exactly as it was.
-void tags_expand(char **pbuf, int64_t *pbuflen);
+// otherwise the text is left exactly as it was. With expansions, that list
+// receives one entry per replaced tag, in order (none when nothing was).
+void tags_expand(char **pbuf, int64_t *pbuflen, std::vector<TAG_EXPANSION> *expansions = nullptr);
+// The offset in the expanded text of offset pos of the text as read, by the
+// list tags_expand gave.
+int64_t tags_expanded_offset(const std::vector<TAG_EXPANSION> &expansions, int64_t pos);
 // The first handler whose name the tag name begins with, or null.
 const TAG_HANDLER *find_tag_handler(const char *tag, size_t taglen);
 // The image handler: appends the "text" attribute, else "alt", else nothing.

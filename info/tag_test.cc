@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "info-utils.h"
 
@@ -63,6 +65,54 @@ TEST(Tags, UnhandledTextStaysByteForByte) {
   std::string handled = tag("image alt=\"A\"");
   EXPECT_EQ("A" + other + lone + wrong_close, expand(handled + other + lone + wrong_close));
   EXPECT_EQ("A" + unclosed, expand(handled + unclosed));
+}
+
+// Offsets of the text as read are carried over to the expanded text: each
+// offset after a replaced tag moves by what that tag and those before it
+// changed in length; tags left in the text move nothing.
+TEST(Tags, ExpansionsMapOffsetsOfTheTextAsRead) {
+  std::string first = tag("image src=\"p.png\" alt=\"Pic\"");  // 29 bytes become 3
+  std::string kept = tag("index entry");
+  std::string second = tag("image src=\"q.png\"");  // removed
+  std::string in = "ab" + first + "cd" + kept + "ef" + second + "gh";
+  char *text = static_cast<char *>(malloc(in.size() + 1));
+  memcpy(text, in.data(), in.size() + 1);
+  int64_t len = static_cast<int64_t>(in.size());
+  std::vector<TAG_EXPANSION> expansions;
+  tags_expand(&text, &len, &expansions);
+  std::string out(text, static_cast<size_t>(len));
+  free(text);
+  ASSERT_EQ("abPiccd" + kept + "efgh", out);
+  ASSERT_EQ(2u, expansions.size());
+  // Each byte outside the replaced tags is where the map says.
+  for (size_t pos = 0; pos <= in.size(); pos++) {
+    bool in_first = pos > 2 && pos < 2 + first.size();
+    size_t second_at = in.find(second);
+    bool in_second = pos > second_at && pos < second_at + second.size();
+    if (in_first || in_second) continue;
+    int64_t mapped = tags_expanded_offset(expansions, static_cast<int64_t>(pos));
+    ASSERT_LE(mapped, len) << pos;
+    if (pos == in.size()) {
+      EXPECT_EQ(len, mapped);
+    } else if (pos == 2 || pos == second_at) {
+      EXPECT_EQ(pos == 2 ? 2 : static_cast<int64_t>(out.find("gh")), mapped) << pos;
+    } else {
+      EXPECT_EQ(in[pos], out[static_cast<size_t>(mapped)]) << pos;
+    }
+  }
+  // Offsets before the text or past it keep their distance from it.
+  EXPECT_EQ(-5, tags_expanded_offset(expansions, -5));
+  EXPECT_EQ(len + 10, tags_expanded_offset(expansions, static_cast<int64_t>(in.size()) + 10));
+  EXPECT_EQ(INT64_MAX - static_cast<int64_t>(in.size()) + len,
+            tags_expanded_offset(expansions, INT64_MAX));
+  // No tag replaced: nothing is recorded.
+  std::vector<TAG_EXPANSION> none{{1, -1}};
+  char *plain = strdup("plain text");
+  int64_t plain_len = 10;
+  tags_expand(&plain, &plain_len, &none);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(7, tags_expanded_offset(none, 7));
+  free(plain);
 }
 
 TEST(Tags, TextWithoutTagsKeepsItsStorage) {

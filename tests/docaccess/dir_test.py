@@ -5,7 +5,7 @@ import gzip
 import os
 import unittest
 
-from harness import SandboxTest
+from harness import SandboxTest, Tmux, program, shquote
 
 SEP = b"\x1f\n"
 
@@ -73,6 +73,76 @@ class MergedDir(SandboxTest):
         self.assertEqual(
             (0, b"File: dir,  Node: Top\n\nNo menu yet.\n\n* Menu:\n\n* Here: (here).\n"), (r.status, r.out), r
         )
+
+
+MAN = r"""#!/bin/sh
+echo "$2" >> "%s/man-args"
+printf 'A manual page for %%s.\n' "$2"
+"""
+
+EMPTY_DIR = b"File: dir,\tNode: Top,\tThis is the top of the INFO tree\n\n* Menu:\n"
+
+
+class NoDirFile(SandboxTest):
+    """No dir file along the path (a relative one, run from the sandbox):
+    the reader makes an empty dir node, and menu arguments go on to their
+    files and manual pages; a dir name is never taken for a manual page."""
+
+    def setUp(self):
+        super().setUp()
+        sb = self.sb
+        sb.write("docs/big.info", doc(b"big", b"Big's top."))
+        sb.write("stub-man", MAN % sb.dir, mode=0o755)
+        sb.env["INFO_MAN_COMMAND"] = sb.path("stub-man")
+        sb.env["INFOPATH"] = "docs"
+
+    def pages_asked(self):
+        p = self.sb.path("man-args")
+        if not os.path.exists(p):
+            return []
+        with open(p) as f:
+            return f.read().split()
+
+    def test_the_dir_node_is_empty(self):
+        for args in ([], ["-n", "Top"], ["-f", "dir"]):
+            r = self.sb.run("info", "-o", "-", *args)
+            self.assertEqual((0, EMPTY_DIR), (r.status, r.out), (args, r))
+        self.assertEqual([], self.pages_asked())
+        # It names no file that --where could print.
+        r = self.sb.run("info", "-w")
+        self.assertEqual((1, b""), (r.status, r.out), r)
+
+    def test_menu_arguments_reach_their_files_and_manual_pages(self):
+        r = self.sb.run("info", "-o", "-", "big")
+        self.assertEqual((0, b"File: big.info,  Node: Top\n\nBig's top.\n"), (r.status, r.out), r)
+        r = self.sb.run("info", "-o", "-", "ls")
+        self.assertEqual(0, r.status, r)
+        self.assertIn(b"Node: ls,  Up: (dir)\n\nA manual page for ls.\n", r.out)
+        self.assertEqual(["ls"], self.pages_asked())
+
+    def test_localdir_entries_go_into_it(self):
+        self.sb.write("docs/localdir", b"Local.\n* Menu:\n* Big: (big).   The big manual.\n")
+        r = self.sb.run("info", "-o", "-")
+        self.assertEqual((0, EMPTY_DIR + b"\n* Big: (big).   The big manual.\n\n"), (r.status, r.out), r)
+        r = self.sb.run("info", "-o", "-", "Big")
+        self.assertEqual((0, b"File: big.info,  Node: Top\n\nBig's top.\n"), (r.status, r.out), r)
+
+    def test_a_damaged_dir_file_is_reported(self):
+        self.sb.write("docs/dir.gz", b"this is no gzip data")
+        r = self.sb.run("info", "-o", "-")
+        self.assertEqual((1, b""), (r.status, r.out), r)
+        self.assertRegex(r.err_text, r"\ninfo: dir: decompressor `gzip -d' failed with status \d+\n$")
+        self.assertEqual([], self.pages_asked())
+
+    def test_interactive_reader_shows_it(self):
+        t = Tmux(self.sb, ["sh", "-c", "cd %s && exec %s" % (shquote(self.sb.dir), shquote(program("info")))])
+        self.addCleanup(t.kill)
+        screen = t.wait_for("Welcome to Info version 5.1.")
+        self.assertIn("-----Info: (dir)Top,", screen)
+        self.assertTrue(screen.startswith("File: dir,\tNode: Top,\tThis is the top of the INFO tree".expandtabs()), screen)
+        t.send("q")
+        self.assertEqual(0, t.wait_exit())
+        self.assertEqual([], self.pages_asked())
 
 
 if __name__ == "__main__":

@@ -131,7 +131,6 @@ class StartupErrors(SandboxTest):
         self.check(["-f", self.sb.path("infodir")], "info: %s: Is a directory\n" % self.sb.path("infodir"))
         os.mkfifo(self.sb.path("fifo.info"))
         self.check(["-f", self.sb.path("fifo.info")], "info: %s: Invalid argument\n" % self.sb.path("fifo.info"))
-        self.check([], "info: dir: No such file or directory\n")
 
     def test_messages_name_info_whatever_it_is_called(self):
         link = self.sb.path("reader")
