@@ -79,8 +79,8 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: document-search_bench MAIN_FILE cold|warm\n");
     return 1;
   }
+  info_install_session_hooks();
   setup_screen(80, 24);
-  info_windows_initialized_p = 1;
   display_inhibited = 1;  // reports go to standard error; nothing is drawn
   NODE *top = info_get_node(argv[1], "Top", NODE_NAME_DEFAULT);
   if (!top) {

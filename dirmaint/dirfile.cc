@@ -17,6 +17,7 @@
 #include "parse.h"
 #include "replace-file.h"
 #include "shell-quote.h"
+#include "strformat.h"
 #include "textutil.h"
 #include "xalloc.h"
 
@@ -220,7 +221,7 @@ char *readfile(const char *name, long *size, create_callback create, std::string
 }
 
 std::string dirfile_template() {
-  return format_string(
+  return string_printf(
       _("This is the file .../info/dir, which contains the\n"
         "topmost node of the Info hierarchy, called (dir)Top.\n"
         "The first time you invoke Info you start off looking at this node.\n"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "parse.h"
+#include "strformat.h"
 #include "textutil.h"
 
 namespace {
@@ -32,7 +33,7 @@ void add_missing_basenames(INPUT_ENTRY *entries, const char *base) {
     std::string text(entry_text(e));
     size_t at = text.find(placeholder);
     if (at != std::string::npos) {
-      text.replace(at, sizeof placeholder - 1, format_string(": (%s). ", base));
+      text.replace(at, sizeof placeholder - 1, string_printf(": (%s). ", base));
       set_text(e, text);
     }
     e->missing_name = 0;
@@ -45,7 +46,7 @@ void add_missing_names(INPUT_ENTRY *entries, const char *source) {
     if (!e->missing_name) continue;
     bool need_newline = !ends_with_newline(e);
     std::string text =
-        source[0] == '*' ? std::string(source) : format_string("* %s: (%s).", source, source);
+        source[0] == '*' ? std::string(source) : string_printf("* %s: (%s).", source, source);
     text += entry_text(e);
     if (need_newline) text += '\n';
     set_text(e, text);

@@ -15,6 +15,7 @@
 #include "dirfile.h"
 #include "i18n.h"
 #include "parse.h"
+#include "strformat.h"
 #include "textutil.h"
 #include "update.h"
 #include "xalloc.h"
@@ -102,9 +103,9 @@ void add_name_option(dirmaint_request &req, const char *text) {
   INPUT_ENTRY *e = new_input_entry();
   std::string t;
   if (text[0] == '*') {
-    t = format_string("%s ", text);
+    t = string_printf("%s ", text);
   } else {
-    t = format_string("* %s: (). ", text);
+    t = string_printf("* %s: (). ", text);
     e->missing_basename = 1;
   }
   set_entry_text(e, t.data(), static_cast<int64_t>(t.size()));

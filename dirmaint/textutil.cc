@@ -1,7 +1,5 @@
 #include "textutil.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "xalloc.h"
@@ -21,20 +19,4 @@ char *copy_string(const char *text, size_t n) {
   memcpy(r, text, n);
   r[n] = '\0';
   return r;
-}
-
-std::string format_string(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  va_list again;
-  va_copy(again, ap);
-  int n = vsnprintf(nullptr, 0, fmt, ap);
-  va_end(ap);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<size_t>(n));
-    vsnprintf(out.data(), out.size() + 1, fmt, again);
-  }
-  va_end(again);
-  return out;
 }

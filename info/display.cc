@@ -9,20 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "info.h"
+#include "settings.h"
 #include "nodes.h"
-#include "session.h"
 #include "tag.h"
 #include "terminal.h"
 #include "window.h"
 #include "xalloc.h"
 
-int ISO_Latin_p = 1;
 
 DISPLAY_LINE **the_display = nullptr;
 int display_inhibited = 0;
 int display_was_interrupted_p = 0;
-int (*display_typeahead_p)() = info_any_buffered_input_p;
+int (*display_typeahead_p)() = nullptr;
 
 // Rendering.
 

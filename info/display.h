@@ -10,8 +10,6 @@
 
 struct WINDOW;
 
-// User variable ISO-Latin: bytes 128 to 255 are shown as themselves (else in octal).
-extern int ISO_Latin_p;
 
 // The printed form of a character's bytes starting at screen column pl_chars:
 // caret forms for control bytes, blanks for a tab, octal for high bytes with
@@ -68,8 +66,8 @@ struct DISPLAY_LINE {
 extern DISPLAY_LINE **the_display;
 extern int display_inhibited;          // draw nothing; every update counts as interrupted
 extern int display_was_interrupted_p;  // the last update stopped early
-// The test for waiting typed-ahead keys that redisplay asks (the input layer's
-// by default; replaceable so that the display can be driven without input).
+// The test for waiting typed-ahead keys that redisplay asks; the session sets
+// it to the input layer's (null: never any).
 extern int (*display_typeahead_p)();
 
 // Frees the old image and makes an empty one of the size.

@@ -8,6 +8,7 @@
 #include "fake-terminal.h"
 #include "info.h"
 #include "nodes.h"
+#include "settings.h"
 #include "terminal.h"
 #include "window.h"
 

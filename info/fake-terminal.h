@@ -15,6 +15,7 @@
 #include "info.h"
 #include "mbiter.h"
 #include "nodes.h"
+#include "settings.h"
 #include "terminal.h"
 #include "window.h"
 

@@ -15,12 +15,10 @@
 
 #include "i18n.h"
 #include "info-utils.h"
-#include "info.h"
 #include "mbstr.h"
 #include "shell-quote.h"
 #include "tag.h"
 #include "tilde.h"
-#include "window.h"
 #include "xalloc.h"
 
 char *infopath = nullptr;
@@ -43,14 +41,8 @@ const char default_infopath[] =
     "/usr/moth/lib/wordmill/info:/usr/local/moth/lib/wordmill/info:"
     "/usr/local/lib/wordmill/info:/usr/local/wordmill/info";
 
-namespace {
-void echo_area_notice(const char *text) {
-  message_in_echo_area("%s", text);
-}
-}  // namespace
-
-void (*filesys_show_notice)(const char *text) = echo_area_notice;
-void (*filesys_remove_notice)() = unmessage_in_echo_area;
+void (*filesys_show_notice)(const char *text) = nullptr;
+void (*filesys_remove_notice)() = nullptr;
 
 std::string path_element_join(const char *element, const char *name) {
   std::string path;
@@ -146,7 +138,7 @@ int64_t read_fully(int fd, char *buf, int64_t want) {
 class DecompressionNotice {
  public:
   explicit DecompressionNotice(const std::string &command) {
-    if (info_windows_initialized_p && filesys_show_notice) {
+    if (filesys_show_notice) {
       std::string text = command + "...";
       filesys_show_notice(text.c_str());
       shown_ = true;

@@ -42,9 +42,8 @@ extern int filesys_error_number;
 // shell); filesys_error_string then says how. No system error number is negative.
 enum { FILESYS_DECOMPRESSOR_FAILED = -1 };
 
-// The echo-area notice shown while a decompressor runs, once the windows
-// exist: by default the echo area's message on top and its removal (null:
-// no notice is shown).
+// The notice shown while a decompressor runs, and its removal; the session
+// sets them to the echo area's once its windows exist (null: no notice).
 extern void (*filesys_show_notice)(const char *text);
 extern void (*filesys_remove_notice)();
 

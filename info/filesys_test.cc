@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "info.h"
 #include "testfiles.h"
 
 namespace {
@@ -442,7 +441,6 @@ TEST(Read, DecompressionNoticeIsAlwaysTakenDown) {
   TempDir t;
   t.write("plain", "text");
   run("gzip -c '" + t.path("plain") + "' > '" + t.path("n.gz") + "'");
-  info_windows_initialized_p = 1;
   auto saved_show = filesys_show_notice;
   auto saved_remove = filesys_remove_notice;
   filesys_show_notice = record_show;
@@ -471,7 +469,6 @@ TEST(Read, DecompressionNoticeIsAlwaysTakenDown) {
   EXPECT_EQ(FILESYS_DECOMPRESSOR_FAILED, filesys_error_number);
   ASSERT_EQ(2u, notices.size());
   EXPECT_EQ("<removed>", notices[1]);
-  info_windows_initialized_p = 0;
   filesys_show_notice = saved_show;
   filesys_remove_notice = saved_remove;
 }

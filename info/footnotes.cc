@@ -12,12 +12,13 @@
 #include "info-utils.h"
 #include "info.h"
 #include "nodes.h"
+#include "report.h"
 #include "session.h"
+#include "settings.h"
 #include "window.h"
 #include "xalloc.h"
 
 const char footnote_nodename[] = "*Footnotes*";
-int auto_footnotes_p = 0;
 
 namespace {
 

@@ -8,9 +8,6 @@ struct WINDOW;
 
 // The name of the generated footnotes node: "*Footnotes*".
 extern const char footnote_nodename[];
-// User variable automatic-footnotes: the footnotes window follows every
-// change of node or window (initially 0).
-extern int auto_footnotes_p;
 
 // Results of info_get_or_remove_footnotes.
 enum {

@@ -7,7 +7,9 @@
 
 #include "doc.h"
 #include "gc.h"
+#include "report.h"
 #include "session.h"
+#include "settings.h"
 #include "wincmd-fixture.h"
 
 namespace {

@@ -18,8 +18,10 @@
 #include "infodoc.h"
 #include "mbstr.h"
 #include "nodes.h"
+#include "report.h"
 #include "search.h"
 #include "session.h"
+#include "settings.h"
 #include "variables.h"
 #include "window.h"
 #include "xalloc.h"
@@ -30,7 +32,6 @@ char *initial_index_nodename = nullptr;
 INDEX_NODE_SPAN **index_nodenames = nullptr;
 int index_nodenames_index = 0;
 int index_nodenames_slots = 0;
-int show_index_match = 1;
 
 namespace {
 

@@ -33,10 +33,6 @@ extern INDEX_NODE_SPAN **index_nodenames;
 extern int index_nodenames_index;
 extern int index_nodenames_slots;
 
-// User variable show-index-match: a substring match is shown with the case
-// of its matched part flipped (default 1).
-extern int show_index_match;
-
 // Collecting an index.
 
 // A new reference array of fb's index entries (the menus of every node

@@ -15,6 +15,8 @@
 #include "infodoc.h"
 #include "loop-test.h"
 #include "nodes.h"
+#include "report.h"
+#include "settings.h"
 #include "testfiles.h"
 #include "variables.h"
 #include "window.h"

@@ -25,8 +25,10 @@
 #include "info-utils.h"
 #include "mbstr.h"
 #include "nodes.h"
+#include "report.h"
 #include "search.h"
 #include "session.h"
+#include "settings.h"
 #include "terminal.h"
 #include "window.h"
 #include "xalloc.h"
@@ -46,126 +48,8 @@ int print_help_p = 0;
 int print_version_p = 0;
 int dump_subnodes = 0;
 
-int raw_escapes_p = 1;
-int show_malformed_multibyte_p = 0;
-int vi_keys_p = 0;
-
-int info_error_was_printed = 0;
-int info_windows_initialized_p = 0;
-int info_error_rings_bell_p = 1;
-
-const char *msg_cant_find_node;
-const char *msg_cant_file_node;
-const char *msg_cant_find_window;
-const char *msg_cant_find_point;
-const char *msg_cant_kill_last;
-const char *msg_no_menu_node;
-const char *msg_no_foot_node;
-const char *msg_no_xref_node;
-const char *msg_no_pointer;
-const char *msg_unknown_command;
-const char *msg_term_too_dumb;
-const char *msg_at_node_bottom;
-const char *msg_at_node_top;
-const char *msg_one_window;
-const char *msg_win_too_small;
-const char *msg_cant_make_help;
-
-void init_messages() {
-  msg_cant_find_node = _("Cannot find node `%s'.");
-  msg_cant_file_node = _("Cannot find node `(%s)%s'.");
-  msg_cant_find_window = _("Cannot find a window!");
-  msg_cant_find_point = _("Point doesn't appear within this window's node!");
-  msg_cant_kill_last = _("Cannot delete the last window.");
-  msg_no_menu_node = _("No menu in this node.");
-  msg_no_foot_node = _("No footnotes in this node.");
-  msg_no_xref_node = _("No cross references in this node.");
-  msg_no_pointer = _("No `%s' pointer for this node.");
-  msg_unknown_command = _("Unknown Info command `%c'; try `?' for help.");
-  msg_term_too_dumb = _("Terminal type `%s' is not smart enough to run Info.");
-  msg_at_node_bottom = _("You are already at the last page of this node.");
-  msg_at_node_top = _("You are already at the first page of this node.");
-  msg_one_window = _("Only one window.");
-  msg_win_too_small = _("Resulting window would be too small.");
-  msg_cant_make_help = _("Not enough room for a help window, please delete a window.");
-}
-
-// Error reports.
-
-namespace {
-
-// Writes a whole report to standard error in one call, retrying short and
-// interrupted writes.
-void write_report(const char *text, size_t len) {
-  fflush(stderr);
-  while (len > 0) {
-    ssize_t n = write(STDERR_FILENO, text, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    len -= static_cast<size_t>(n);
-  }
-}
-
-}  // namespace
-
-void vinfo_error(const char *format, va_list ap) {
-  info_error_was_printed = 1;
-  if (!info_windows_initialized_p || display_inhibited) {
-    // One write per report: a run that writes thousands of nodes reports each.
-    TEXT_BUFFER line;
-    text_buffer_init(&line);
-    text_buffer_add_string(&line, program_name, strlen(program_name));
-    text_buffer_add_string(&line, ": ", 2);
-    text_buffer_vprintf(&line, format, ap);
-    text_buffer_add_char(&line, '\n');
-    write_report(line.base, line.used);
-    text_buffer_free(&line);
-    return;
-  }
-  if (!echo_area_is_active) {
-    if (info_error_rings_bell_p) terminal_ring_bell();
-    vwindow_message_in_echo_area(format, ap);
-    return;
-  }
-  // While a line is read the report is a notice after the input, which
-  // stays as it was.
-  NODE *node = build_message_node(format, ap);
-  if (info_error_rings_bell_p) terminal_ring_bell();
-  inform_in_echo_area(node->contents);
-  free(node->contents);
-  free(node);
-}
-
-void info_error(const char *format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  vinfo_error(format, ap);
-  va_end(ap);
-}
-
 void show_error_node(NODE *node) {
-  info_error_was_printed = 1;
-  if (!info_windows_initialized_p || display_inhibited) {
-    TEXT_BUFFER line;
-    text_buffer_init(&line);
-    text_buffer_printf(&line, "%s: ", program_name);
-    text_buffer_add_string(&line, node->contents, static_cast<size_t>(node->nodelen));
-    write_report(line.base, line.used);
-    text_buffer_free(&line);
-    return;
-  }
-  if (info_error_rings_bell_p) terminal_ring_bell();
-  if (echo_area_is_active) {
-    std::string text(node->contents, static_cast<size_t>(node->nodelen));
-    inform_in_echo_area(text.c_str());
-    return;
-  }
-  // The echo area shows its own message node of the same text, so the
-  // caller's node may be freed at once.
-  int64_t len = node->nodelen;
-  if (len > 0 && node->contents[len - 1] == '\n') len--;
-  window_message_in_echo_area("%.*s", static_cast<int>(len), node->contents);
+  info_report_text(node->contents, static_cast<size_t>(node->nodelen));
 }
 
 void add_file_directory_to_path(const char *filename) {

@@ -27,20 +27,6 @@ extern int print_help_p;             // --help given
 extern int print_version_p;          // --version given
 extern int dump_subnodes;            // --subnodes, or implied by non-terminal output
 
-// Flags set by the command line and read elsewhere.
-extern int raw_escapes_p;               // show colour escape sequences raw (default 1)
-extern int show_malformed_multibyte_p;  // show invalid bytes instead of hiding them
-extern int vi_keys_p;                   // --vi-keys: the vi-like default bindings
-
-// Error reporting.
-extern int info_error_was_printed;      // set by every report; cleared before each key
-extern int info_windows_initialized_p;  // 0 until the session has its windows
-extern int info_error_rings_bell_p;     // user variable errors-ring-bell (default 1)
-
-// Reports a message: before the windows exist (or while display is
-// inhibited) as "info: MESSAGE" on standard error, afterwards in the echo area.
-void info_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void vinfo_error(const char *format, va_list ap);
 // Shows a message node's text as an error (on standard error before the
 // windows exist); the caller keeps the node.
 void show_error_node(NODE *node);
@@ -68,22 +54,3 @@ int write_node_to_stream(NODE *node, FILE *stream);
 // Sends the node's text to INFO_PRINT_COMMAND (default "lpr"), or into the
 // file named after a leading ">".
 void print_node(NODE *node);
-
-// The standard messages, filled from the catalogue by init_messages().
-extern const char *msg_cant_find_node;
-extern const char *msg_cant_file_node;
-extern const char *msg_cant_find_window;
-extern const char *msg_cant_find_point;
-extern const char *msg_cant_kill_last;
-extern const char *msg_no_menu_node;
-extern const char *msg_no_foot_node;
-extern const char *msg_no_xref_node;
-extern const char *msg_no_pointer;
-extern const char *msg_unknown_command;
-extern const char *msg_term_too_dumb;
-extern const char *msg_at_node_bottom;
-extern const char *msg_at_node_top;
-extern const char *msg_one_window;
-extern const char *msg_win_too_small;
-extern const char *msg_cant_make_help;
-void init_messages();

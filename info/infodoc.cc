@@ -16,6 +16,7 @@
 #include "infomap.h"
 #include "mbstr.h"
 #include "nodes.h"
+#include "report.h"
 #include "session.h"
 #include "terminal.h"
 #include "window.h"

@@ -9,6 +9,7 @@
 #include "gc.h"
 #include "info.h"
 #include "nodes.h"
+#include "report.h"
 #include "session-fixture.h"
 #include "terminal.h"
 #include "testfiles.h"

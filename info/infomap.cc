@@ -17,6 +17,8 @@
 #include "info-utils.h"
 #include "info.h"
 #include "key.h"
+#include "report.h"
+#include "settings.h"
 #include "variables.h"
 #include "xalloc.h"
 

@@ -16,7 +16,9 @@
 #include "key.h"
 #include "keyfile_test.h"
 #include "replace-file.h"
+#include "settings.h"
 #include "variables.h"
+#include "window.h"
 #include "xalloc.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "info-utils.h"
 #include "info.h"
 #include "infodoc.h"
+#include "report.h"
 #include "session.h"
 #include "terminal.h"
 #include "variables.h"

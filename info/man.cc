@@ -18,15 +18,14 @@
 #include "display.h"
 #include "filesys.h"
 #include "info-utils.h"
-#include "info.h"
+#include "settings.h"
 #include "mbiter.h"
 #include "mbstr.h"
 #include "nodes.h"
 #include "search.h"
-#include "session.h"
-#include "window.h"
 #include "xalloc.h"
 
+void (*manpage_text_moved_hook)(FILE_BUFFER *fb, const char *old_text, int64_t old_len) = nullptr;
 char *manpage_pagename = nullptr;
 char *manpage_section = nullptr;
 
@@ -234,39 +233,6 @@ std::string page_node_text(FILE_BUFFER *fb, const char *pagename, const char *pa
   return text;
 }
 
-bool text_inside(const NODE *node, const char *text, int64_t len) {
-  uintptr_t begin = reinterpret_cast<uintptr_t>(node->contents);
-  uintptr_t lo = reinterpret_cast<uintptr_t>(text);
-  return begin >= lo && begin + static_cast<uint64_t>(node->nodelen) <= lo + len;
-}
-
-// Replaces every page node held in a window history whose text lies in
-// old_text (old_len bytes) by a node of the same page in the pseudo-file's
-// current text; windows showing a replaced record get the new one. The old
-// records are retired: other holders may still look at them.
-void renew_manpage_nodes(FILE_BUFFER *fb, const char *old_text, int64_t old_len) {
-  if (!info_windows) return;
-  for (INFO_WINDOW **iw = info_windows; *iw; iw++) {
-    INFO_WINDOW *history = *iw;
-    for (int i = 0; i < history->nodes_index; i++) {
-      NODE *old = history->nodes[i];
-      if (!old || !old->filename || strcmp(old->filename, kManpagesName) != 0 ||
-          !text_inside(old, old_text, old_len))
-        continue;
-      NODE *renewed = manpage_node_of_file_buffer(fb, old->nodename);
-      if (!renewed) continue;
-      history->nodes[i] = renewed;
-      for (WINDOW *w = windows; w; w = w->next) {
-        if (w->node != old) continue;
-        w->node = renewed;
-        recalculate_line_starts(w);
-      }
-      info_retire_memory(old->nodename);
-      info_retire_memory(old);
-    }
-  }
-}
-
 // Appends the page's node text to the pseudo-file and indexes it anew.
 void append_page(FILE_BUFFER *fb, const std::string &text) {
   int64_t old_len = fb->filesize;
@@ -290,7 +256,7 @@ void append_page(FILE_BUFFER *fb, const std::string &text) {
   fb->stat.st_size = len;
   build_tags_and_nodes(fb);
   if (moved) {
-    renew_manpage_nodes(fb, old_text, old_len);
+    if (manpage_text_moved_hook) manpage_text_moved_hook(fb, old_text, old_len);
     info_retire_memory(old_text);
   }
 }

@@ -15,6 +15,11 @@ struct SEARCH_BINDING;
 extern char *manpage_pagename;
 extern char *manpage_section;
 
+// Called when the pseudo-file's text moved as it grew: the nodes that point
+// into old_text (old_len bytes) are to be replaced by nodes of the new text,
+// which the old text outlives. The session sets it; null: nothing is held.
+extern void (*manpage_text_moved_hook)(FILE_BUFFER *fb, const char *old_text, int64_t old_len);
+
 // The node of the manual page pagename, looked up in "*manpages*"; null when
 // the page cannot be produced.
 NODE *make_manpage_node(const char *pagename);

@@ -22,6 +22,7 @@
 #include "nodes.h"
 #include "search.h"
 #include "session.h"
+#include "settings.h"
 #include "testfiles.h"
 #include "window.h"
 #include "xalloc.h"
@@ -405,6 +406,7 @@ TEST_F(ManProgram, PseudoFilesOfTwoSpellingsGrowApart) {
 
 TEST_F(ManProgram, HeldNodesSurviveTheTextMoving) {
   setup_screen(80, 24);
+  manpage_text_moved_hook = renew_manpage_nodes;
   NODE *first = make_manpage_node("big0");
   ASSERT_TRUE(first);
   NODE *loose = make_manpage_node("big0");  // held by nobody but this test

@@ -16,6 +16,7 @@
 #include "infodoc.h"
 #include "mbstr.h"
 #include "nodes.h"
+#include "report.h"
 #include "session.h"
 #include "window.h"
 #include "xalloc.h"

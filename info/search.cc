@@ -14,6 +14,7 @@
 #include "i18n.h"
 #include "info.h"
 #include "nodes.h"
+#include "report.h"
 #include "xalloc.h"
 
 SEARCH_BINDING *make_binding(char *buffer, int64_t start, int64_t end) {

@@ -12,6 +12,7 @@
 #include "fake-terminal.h"
 #include "infomap.h"
 #include "session.h"
+#include "settings.h"
 
 // Makes sure descriptor 0 is open (on /dev/null when the tests run without
 // standard input), so that descriptors the tests make never take its place.
@@ -76,9 +77,11 @@ inline void start_reader(int cols = 80, int rows = 24) {
     keymaps_built = true;
   }
   forget_all_histories();
+  window_default_keymap = info_keymap;
+  window_echo_area_keymap = echo_area_keymap;
+  info_install_session_hooks();
   setup_screen(cols, rows);
   window_deletion_notifier = forget_window_and_nodes;
-  info_windows_initialized_p = 1;
   info_error_rings_bell_p = 1;
   display_inhibited = 0;
   info_initialize_numeric_arg();

@@ -31,7 +31,9 @@
 #include "man.h"
 #include "mbstr.h"
 #include "nodes.h"
+#include "report.h"
 #include "search.h"
+#include "settings.h"
 #include "signals.h"
 #include "terminal.h"
 #include "variables.h"
@@ -588,6 +590,30 @@ void forget_window_and_nodes(WINDOW *window) {
   consistency_check_info_windows();
 }
 
+void renew_manpage_nodes(FILE_BUFFER *fb, const char *old_text, int64_t old_len) {
+  if (!info_windows) return;
+  const uintptr_t lo = reinterpret_cast<uintptr_t>(old_text);
+  for (INFO_WINDOW **iw = info_windows; *iw; iw++) {
+    INFO_WINDOW *history = *iw;
+    for (int i = 0; i < history->nodes_index; i++) {
+      NODE *old = history->nodes[i];
+      if (!old || !old->filename || strcmp(old->filename, fb->filename) != 0) continue;
+      const uintptr_t begin = reinterpret_cast<uintptr_t>(old->contents);
+      if (begin < lo || begin + static_cast<uint64_t>(old->nodelen) > lo + old_len) continue;
+      NODE *renewed = manpage_node_of_file_buffer(fb, old->nodename);
+      if (!renewed) continue;
+      history->nodes[i] = renewed;
+      for (WINDOW *w = windows; w; w = w->next) {
+        if (w->node != old) continue;
+        w->node = renewed;
+        recalculate_line_starts(w);
+      }
+      info_retire_memory(old->nodename);
+      info_retire_memory(old);
+    }
+  }
+}
+
 void consistency_check_info_windows() {
   for (int i = 0; i < info_windows_index; i++) {
     if (window_in_chain(info_windows[i]->window)) continue;
@@ -664,6 +690,35 @@ void restore_terminal_at_exit() {
 
 }  // namespace
 
+namespace {
+
+// Shows a report in the echo area: after the typed text while a line is
+// read, else as the echo area's message; not while display is inhibited.
+bool show_report(const char *text, size_t len) {
+  if (display_inhibited) return false;
+  if (info_error_rings_bell_p) terminal_ring_bell();
+  if (echo_area_is_active) {
+    inform_in_echo_area(std::string(text, len).c_str());
+  } else {
+    window_message_in_echo_area("%.*s", static_cast<int>(len), text);
+  }
+  return true;
+}
+
+void show_decompression_notice(const char *text) {
+  message_in_echo_area("%s", text);
+}
+
+}  // namespace
+
+void info_install_session_hooks() {
+  info_report_sink = show_report;
+  filesys_show_notice = show_decompression_notice;
+  filesys_remove_notice = unmessage_in_echo_area;
+  display_typeahead_p = info_any_buffered_input_p;
+  manpage_text_moved_hook = renew_manpage_nodes;
+}
+
 void initialize_info_session(NODE *node, int clear_screen) {
   const char *term = getenv("TERM");
   terminal_initialize_terminal(term);
@@ -682,6 +737,8 @@ void initialize_info_session(NODE *node, int clear_screen) {
   }
   copy_terminal_keys();
   initialize_info_keymaps();
+  window_default_keymap = info_keymap;
+  window_echo_area_keymap = echo_area_keymap;
   window_initialize_windows(screenwidth, screenheight);
   initialize_info_signal_handler();
   display_initialize_display(screenwidth, screenheight);
@@ -691,7 +748,7 @@ void initialize_info_session(NODE *node, int clear_screen) {
     setvbuf(stdin, nullptr, _IONBF, 0);
     info_input_stream = stdin;
   }
-  info_windows_initialized_p = 1;
+  info_install_session_hooks();
 }
 
 void begin_info_session(NODE *node) {
@@ -1636,9 +1693,6 @@ void info_beginning_of_line(WINDOW *window, int, unsigned char) {
 
 // Node traversal and scrolling.
 
-int info_scroll_behaviour = 0;
-int scroll_last_node = 0;
-int cursor_movement_scrolls_p = 1;
 int default_window_size = -1;
 int default_scroll_size = -1;
 
@@ -2043,7 +2097,6 @@ void info_scroll_half_screen_up(WINDOW *window, int count, unsigned char key) {
 
 // Window commands.
 
-int auto_tiling_p = 0;
 int use_regex = 1;
 
 void info_delete_window_internal(WINDOW *window) {
@@ -2718,8 +2771,6 @@ char *search_string = nullptr;
 int search_string_size = 0;
 int last_search_direction = 0;
 int last_search_case_sensitive = 0;
-int min_search_length = 1;
-int gc_compressed_files = 0;
 
 namespace {
 

@@ -28,6 +28,10 @@ extern COMMAND_FUNCTION *ea_last_executed_command;
 // shows node in the first window. With clear_screen the terminal is
 // prepared and cleared.
 void initialize_info_session(NODE *node, int clear_screen);
+// Connects the lower layers to the session once its windows exist: reports
+// and decompressor notices go to the echo area, redisplay asks the input for
+// typeahead, and manual-page nodes held in histories follow their moving text.
+void info_install_session_hooks();
 // initialize_info_session with the terminal prepared, then the welcome line
 // and the loop.
 void begin_info_session(NODE *node);
@@ -143,6 +147,11 @@ void info_set_node_of_window(int remember, WINDOW *window, NODE *node);
 // Drops the window's history and the generated nodes that only it holds;
 // installed as the window-deletion notifier.
 void forget_window_and_nodes(WINDOW *window);
+// Replaces every manual-page node of fb held in a history whose text lies in
+// old_text (old_len bytes) by a node of the same page in fb's current text;
+// windows that show a replaced node get the new one. The old records are
+// retired, never freed: other holders may still look at them.
+void renew_manpage_nodes(FILE_BUFFER *fb, const char *old_text, int64_t old_len);
 // Checks that every history's window is on the window chain; ends the
 // program abnormally when one is not.
 void consistency_check_info_windows();
@@ -197,12 +206,6 @@ void internal_next_line(WINDOW *window, int n, unsigned char key);
 
 // Node traversal and scrolling.
 
-// Settings: what paging and motion do past a node's ends (an index into
-// info_scroll_choices), what continuous traversal does past the last node
-// (scroll_last_node_choices) and whether cursor motion past a node's ends
-// moves on to another node are declared with the user variables
-// (variables.h); they are defined here.
-
 // Page size of the set-window paging commands; 0 or below: none.
 extern int default_window_size;
 // Step of the half-screen scrolling commands; 0 or below: none.
@@ -223,8 +226,6 @@ void _scroll_backward(WINDOW *window, int count, unsigned char key, int behaviou
 
 // Window commands.
 
-// User variable automatic-tiling: retile after split-window and delete-window.
-extern int auto_tiling_p;
 // Searches take their string as a regular expression (toggle-regexp flips it).
 extern int use_regex;
 

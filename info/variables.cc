@@ -10,7 +10,10 @@
 #include "i18n.h"
 #include "info-utils.h"
 #include "info.h"
+#include "report.h"
 #include "session.h"
+#include "settings.h"
+#include "terminal.h"
 #include "window.h"
 #include "xalloc.h"
 

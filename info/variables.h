@@ -22,20 +22,6 @@ extern const char *const on_off_choices[];
 extern const char *const info_scroll_choices[];
 extern const char *const scroll_last_node_choices[];
 
-// The settings the table points at; each is defined by the unit whose
-// behaviour it governs.
-extern int auto_footnotes_p;             // automatic-footnotes
-extern int auto_tiling_p;                // automatic-tiling
-extern int terminal_use_visible_bell_p;  // visible-bell
-extern int gc_compressed_files;          // gc-compressed-files
-extern int show_index_match;             // show-index-match
-extern int info_scroll_behaviour;        // scroll-behaviour, scroll-behavior
-extern int window_scroll_step;           // scroll-step
-extern int cursor_movement_scrolls_p;    // cursor-movement-scrolls
-extern int ISO_Latin_p;                  // ISO-Latin
-extern int scroll_last_node;             // scroll-last-node
-extern int min_search_length;            // min-search-length
-
 // Sets the variable called name from text: a choice variable to the choice
 // named exactly value, a numeric one to value read as a decimal number.
 // Unknown names and values that fit no choice change nothing.

@@ -1,3 +1,4 @@
+#include "settings.h"
 #include "variables.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "doc.h"
 #include "echo-area.h"
 #include "session.h"
+#include "settings.h"
 #include "wincmd-fixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "display.h"
 #include "i18n.h"
-#include "infomap.h"
 #include "mbiter.h"
 #include "nodes.h"
+#include "strformat.h"
 #include "xalloc.h"
 
 WINDOW *windows = nullptr;
@@ -21,6 +21,8 @@ WINDOW *the_screen = nullptr;
 WINDOW *the_echo_area = nullptr;
 void (*window_deletion_notifier)(WINDOW *) = nullptr;
 int window_scroll_step = 1;
+KEYMAP *window_default_keymap = nullptr;
+KEYMAP *window_echo_area_keymap = nullptr;
 
 NODE *echo_area_node = nullptr;
 NODE **old_echo_area_nodes = nullptr;
@@ -96,8 +98,8 @@ void window_initialize_windows(int width, int height) {
   // the echo area's and its own mode line's.
   windows->height = 0;
   window_new_screen_size(width, height);
-  the_echo_area->keymap = echo_area_keymap;
-  windows->keymap = info_keymap;
+  the_echo_area->keymap = window_echo_area_keymap;
+  windows->keymap = window_default_keymap;
 }
 
 void window_new_screen_size(int width, int height) {
@@ -193,7 +195,7 @@ WINDOW *window_make_window(NODE *node) {
   w->width = the_screen->width;
   w->height = active->height / 2 - 1;
   w->first_row = active->first_row + active->height - w->height;
-  w->keymap = info_keymap;
+  w->keymap = window_default_keymap;
   w->goal_column = -1;
   new_modeline_buffer(w);
   w->flags = WINDOW_VISIBLE | WINDOW_NEEDS_UPDATE;
@@ -565,22 +567,6 @@ int64_t window_point_to_column(WINDOW *window, int64_t offset, int64_t *np) {
 
 namespace {
 
-std::string vformat(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string vformat(const char *format, ...) {
-  va_list ap, copy;
-  va_start(ap, format);
-  va_copy(copy, ap);
-  int n = vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<size_t>(n));
-    vsnprintf(out.data(), static_cast<size_t>(n) + 1, format, ap);
-  }
-  va_end(ap);
-  return out;
-}
-
 // Appends the text's characters in printed form to out, as long as they fit
 // in `room` columns; returns the columns used. Control bytes of names take
 // caret form so that a name cannot move the cursor or start a sequence.
@@ -626,7 +612,7 @@ void window_make_modeline(WINDOW *window) {
     location = "Bot";
   else
     location =
-        vformat("%2d%%", static_cast<int>(static_cast<float>(P) / static_cast<float>(N) * 100));
+        string_printf("%2d%%", static_cast<int>(static_cast<float>(P) / static_cast<float>(N) * 100));
 
   const char *nodename = node && node->nodename ? node->nodename : "*no node*";
   const char *file = node && node->filename ? last_component(node->filename) : "*no file*";
@@ -637,11 +623,11 @@ void window_make_modeline(WINDOW *window) {
 
   std::string text;
   if (!main_file && !*file)
-    text = vformat(_("-%s---Info: %s, %d lines --%s--"), wrap, nodename, lines, location.c_str());
+    text = string_printf(_("-%s---Info: %s, %d lines --%s--"), wrap, nodename, lines, location.c_str());
   else
-    text = vformat(_("-%s%s-Info: (%s)%s, %d lines --%s--"), wrap, zz, main_file ? main_file : file,
+    text = string_printf(_("-%s%s-Info: (%s)%s, %d lines --%s--"), wrap, zz, main_file ? main_file : file,
                    nodename, lines, location.c_str());
-  if (main_file) text += vformat(_(" Subfile: %s"), file);
+  if (main_file) text += string_printf(_(" Subfile: %s"), file);
   if (node && (node->flags & NF_RELOCATED)) text += _("--*** Tags out of Date ***");
 
   // Padded or cut by columns, so that names of several bytes per character

@@ -66,6 +66,10 @@ extern WINDOW *the_echo_area;  // the one-row window on the last screen row
 extern void (*window_deletion_notifier)(WINDOW *);
 // User variable scroll-step: lines to scroll when point leaves the window.
 extern int window_scroll_step;
+// The key maps that new windows and the echo area are given; the session
+// sets them to its own once they exist.
+extern KEYMAP *window_default_keymap;
+extern KEYMAP *window_echo_area_keymap;
 
 // Chain and geometry.
 // Makes the screen record, the echo area and the first window for the size.

@@ -15,6 +15,7 @@
 #include "mbstr.h"
 #include "replace-file.h"
 #include "shell-quote.h"
+#include "strformat.h"
 #include "xalloc.h"
 
 namespace {
@@ -183,3 +184,10 @@ TEST(XAlloc, ExhaustionEndsProgramWithMessage) {
 }
 
 }  // namespace
+
+TEST(StrFormat, FormatsTextsOfAnyLength) {
+  EXPECT_EQ("", string_printf("%s", ""));
+  EXPECT_EQ("-7 of x", string_printf("%d of %s", -7, "x"));
+  const std::string long_text(5000, 'q');
+  EXPECT_EQ("<" + long_text + ">", string_printf("<%s>", long_text.c_str()));
+}
