@@ -10,15 +10,15 @@ the menu of every index entry made before it, sorted, each with its node
 and its line in that node (the header line is line 1).
 
 Usage: make-info.py [SOURCE [OUTPUT]]  (OUTPUT "-" is standard output);
-without arguments every doc/*.txt is built into the .info beside it.
+without arguments every manual of doc/ is built from its source.
 """
 
-import glob
 import os
 import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+MANUALS = ("info", "quillmark", "readerguide")
 
 
 def index_lines(entries):
@@ -100,8 +100,8 @@ def main(argv):
         dst = argv[2] if len(argv) > 2 else os.path.splitext(src)[0] + ".info"
         convert(src, dst)
         return
-    for src in sorted(glob.glob(os.path.join(HERE, "*.txt"))):
-        convert(src, os.path.splitext(src)[0] + ".info")
+    for manual in MANUALS:
+        convert(os.path.join(HERE, manual + ".txt"), os.path.join(HERE, manual + ".info"))
 
 
 if __name__ == "__main__":

@@ -146,6 +146,26 @@ class Manuals(SandboxTest):
                 self.assertTrue(m, self.sb.read("out.txt")[:200])
                 self.assertEqual((b"readerguide.info", b"Invoking info"), m.groups())
 
+    def test_the_key_file_example_compiles_and_takes_effect(self):
+        text = dict(nodes(read("readerguide")))["Custom keys"].decode()
+        blocks = re.findall(r"(?m)^     (#(?:info|var)\n(?:     .*\n)+)", text)
+        self.assertEqual(2, len(blocks), text)
+        source = "".join(re.sub(r"(?m)^     ", "", b) for b in blocks)
+        src = self.sb.write("home/.bindcomp", source)
+        r = self.sb.run("bindcomp", src)
+        self.assertEqual((0, b""), (r.status, r.err), r)
+        t = Tmux(self.sb, [program("info"), "readerguide"])
+        self.addCleanup(t.kill)
+        t.wait_for("Welcome to Info")
+        t.send("Escape", "x")
+        t.send_literal("describe-variable")
+        t.send("Enter")
+        t.send_literal("scroll-behaviour")
+        t.send("Enter")
+        t.wait_for("scroll-behaviour (Page Only): ")
+        t.send("C-x", "z")
+        self.assertEqual(0, t.wait_exit())
+
     def test_H_opens_the_tutorial_at_the_part_for_the_screen(self):
         # A 24-line screen leaves 22 lines to the window: the part for small
         # screens; 30 lines are enough for the tutorial itself.
