@@ -2,9 +2,12 @@
 and --apropos at start-up, index-apropos, the virtual index and the
 highlighting of substring matches."""
 
+import os
+import shutil
 import subprocess
 import unittest
 
+from harness import SOURCE
 from helpidxlib import IndexTest, cursor, dir_file, index_node, numbered, program, wait_until
 from infodoc import info_file, node, split_document
 
@@ -182,12 +185,23 @@ class ShowOptions(IndexTest):
         # With an output the session starts, finds the node and writes it.
         t = self.start("--show-options", "-o", out, "info")
         self.assertEqual(0, t.wait_exit())
-        written = self.sb.read("out.txt")
-        self.assertTrue(written.startswith(b"File: readerguide.info,  Node: "), written)
-        if written.startswith(b"File: readerguide.info,  Node: Top\n"):
-            self.skipTest("the invocation-node finder is not built yet")
+        # The Top node written instead is a fault of the search, never a skip.
         self.assertEqual(b"File: readerguide.info,  Node: Invoking readerguide,  Up: Top\n\n"
-                         b"Options of the reader.\n", written)
+                         b"Options of the reader.\n", self.sb.read("out.txt"))
+
+    def test_the_shipped_manual_of_the_reader(self):
+        # The reader's own manual as it is installed, with its dir entry.
+        guide = os.path.join(os.path.abspath(SOURCE), "doc", "readerguide.info")
+        shutil.copy(guide, self.sb.path("more"))
+        r = self.sb.run("dirmaint", self.sb.path("more", "readerguide.info"), self.sb.path("more", "dir"))
+        self.assertEqual(0, r.status, r)
+        out = self.sb.path("out.txt")
+        t = self.start("--show-options", "-o", out, "info")
+        self.assertEqual(0, t.wait_exit())
+        written = self.sb.read("out.txt")
+        self.assertTrue(written.startswith(b"File: readerguide.info,  Node: Invoking info,  Next: Screen,"),
+                        written[:200])
+        self.assertIn(b"\n'-O', '--show-options', '--usage'\n", written)
 
 
 class Apropos(IndexTest):
