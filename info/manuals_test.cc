@@ -23,6 +23,7 @@
 #include "info.h"
 #include "infodoc.h"
 #include "infomap.h"
+#include "settings.h"
 #include "terminal.h"
 #include "variables.h"
 
