@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "escape.h"
 #include "fake-terminal.h"
 #include "info.h"
+#include "mbiter.h"
 #include "nodes.h"
+#include "render.h"
 #include "settings.h"
 #include "terminal.h"
 #include "window.h"

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "display.h"
+#include "escape.h"
 #include "filesys.h"
 #include "info-utils.h"
 #include "settings.h"

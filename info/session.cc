@@ -29,6 +29,7 @@
 #include "infodoc.h"
 #include "infomap.h"
 #include "man.h"
+#include "mbiter.h"
 #include "mbstr.h"
 #include "nodes.h"
 #include "report.h"

@@ -12,6 +12,7 @@
 #include "i18n.h"
 #include "mbiter.h"
 #include "nodes.h"
+#include "render.h"
 #include "strformat.h"
 #include "xalloc.h"
 

@@ -1,3 +1,4 @@
+#include "render.h"
 #include "window.h"
 
 #include <gtest/gtest.h>
