@@ -227,13 +227,8 @@ void clear_found() {
 }
 
 void add_found(REFERENCE *ref) {
-  if (completions_found_index + 2 >= completions_found_slots) {
-    completions_found_slots += 20;
-    completions_found =
-        xresize_array(completions_found, static_cast<size_t>(completions_found_slots));
-  }
-  completions_found[completions_found_index++] = ref;
-  completions_found[completions_found_index] = nullptr;
+  append_terminated(&completions_found, &completions_found_index, &completions_found_slots, 20,
+                    ref);
 }
 
 // Leading bytes on which two labels agree, upper case compared as lower.
@@ -590,14 +585,9 @@ void ea_kill_text(int from, int to) {
 
 void add_completion_item(REFERENCE ***items, size_t *index, size_t *slots, size_t step,
                          const char *label) {
-  if (*index + 2 >= *slots) {
-    *slots += step;
-    *items = xresize_array(*items, *slots);
-  }
   REFERENCE *entry = static_cast<REFERENCE *>(xzalloc(sizeof(REFERENCE)));
   entry->label = xstrdup(label);
-  (*items)[(*index)++] = entry;
-  (*items)[*index] = nullptr;
+  append_terminated(items, index, slots, step, entry);
 }
 
 int completions_window_p(WINDOW *window) {

@@ -14,12 +14,7 @@ namespace {
 
 // Appends text to a null-terminated array that grows by 10.
 void append(char ***array, int *index, int *slots, char *text) {
-  if (*index + 2 >= *slots) {
-    *slots += 10;
-    *array = xresize_array(*array, static_cast<size_t>(*slots));
-  }
-  (*array)[(*index)++] = text;
-  (*array)[*index] = nullptr;
+  append_terminated(array, index, slots, 10, text);
 }
 
 bool in_use(const char *text) {

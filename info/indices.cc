@@ -221,16 +221,11 @@ void place_point_for_entry(WINDOW *window, const REFERENCE *entry) {
 void add_index_to_index_nodenames(REFERENCE **menu, NODE *node) {
   int count = static_cast<int>(count_references(menu));
   if (count == 0) return;
-  if (index_nodenames_index + 2 >= index_nodenames_slots) {
-    index_nodenames_slots += 10;
-    index_nodenames = xresize_array(index_nodenames, static_cast<size_t>(index_nodenames_slots));
-  }
   INDEX_NODE_SPAN *span = static_cast<INDEX_NODE_SPAN *>(xmalloc(sizeof(INDEX_NODE_SPAN)));
   span->name = xstrdup(or_empty(node->nodename));
   span->first = index_nodenames_index ? index_nodenames[index_nodenames_index - 1]->last + 1 : 0;
   span->last = span->first + count - 1;
-  index_nodenames[index_nodenames_index++] = span;
-  index_nodenames[index_nodenames_index] = nullptr;
+  append_terminated(&index_nodenames, &index_nodenames_index, &index_nodenames_slots, 10, span);
 }
 
 REFERENCE **info_indices_of_file_buffer(FILE_BUFFER *fb) {

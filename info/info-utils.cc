@@ -33,12 +33,7 @@ namespace {
 
 // Appends ref to the null-terminated array *refs of *count entries.
 void add_reference(REFERENCE ***refs, size_t *count, size_t *slots, REFERENCE *ref) {
-  if (*count + 2 >= *slots) {
-    *slots += 50;
-    *refs = xresize_array(*refs, *slots);
-  }
-  (*refs)[(*count)++] = ref;
-  (*refs)[*count] = nullptr;
+  append_terminated(refs, count, slots, 50, ref);
 }
 
 // Offset of the first byte c in [from, end) of text, or -1.

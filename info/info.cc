@@ -304,12 +304,7 @@ void replace_string(char **slot, const char *value) {
 }
 
 void add_user_nodename(char *name) {
-  if (user_nodenames_index + 2 >= user_nodenames_slots) {
-    user_nodenames_slots += 10;
-    user_nodenames = xresize_array(user_nodenames, static_cast<size_t>(user_nodenames_slots));
-  }
-  user_nodenames[user_nodenames_index++] = name;
-  user_nodenames[user_nodenames_index] = nullptr;
+  append_terminated(&user_nodenames, &user_nodenames_index, &user_nodenames_slots, 10, name);
 }
 
 // Parses the options; false after a bad one (already diagnosed).

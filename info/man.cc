@@ -275,12 +275,7 @@ void free_reference(REFERENCE *ref) {
 
 // Appends ref to the null-terminated refs, which grow in steps of 10.
 void add_reference(REFERENCE ***refs, int *count, int *slots, REFERENCE *ref) {
-  if (*count + 2 >= *slots) {
-    *slots += 10;
-    *refs = xresize_array(*refs, static_cast<size_t>(*slots));
-  }
-  (*refs)[(*count)++] = ref;
-  (*refs)[*count] = nullptr;
+  append_terminated(refs, count, slots, 10, ref);
 }
 
 }  // namespace

@@ -178,12 +178,7 @@ void retire_file_buffer_tags(FILE_BUFFER *fb) {
 }
 
 void add_tag(FILE_BUFFER *fb, TAG *tag, size_t &count) {
-  if (static_cast<int64_t>(count) + 2 >= fb->tags_slots) {
-    fb->tags_slots += 100;
-    fb->tags = xresize_array(fb->tags, fb->tags_slots);
-  }
-  fb->tags[count++] = tag;
-  fb->tags[count] = nullptr;
+  append_terminated(&fb->tags, &count, &fb->tags_slots, 100, tag);
 }
 
 TAG *make_tag(const char *filename, const char *name, int64_t namelen, int64_t start, int64_t len) {
@@ -739,12 +734,7 @@ void remember_info_file(FILE_BUFFER *fb) {
   if (info_loaded_files)
     while (info_loaded_files[count])
       count++;
-  if (count + 2 >= info_loaded_files_slots) {
-    info_loaded_files_slots += 10;
-    info_loaded_files = xresize_array(info_loaded_files, info_loaded_files_slots);
-  }
-  info_loaded_files[count++] = fb;
-  info_loaded_files[count] = nullptr;
+  append_terminated(&info_loaded_files, &count, &info_loaded_files_slots, 10, fb);
 }
 
 static void forget_file_buffer_at(int32_t i) {

@@ -253,12 +253,8 @@ void initialize_keyseq() {
 }
 
 void add_char_to_keyseq(unsigned char key) {
-  if (info_keyseq_index + 2 >= info_keyseq_size) {
-    info_keyseq_size += 10;
-    info_keyseq = xresize_array(info_keyseq, static_cast<size_t>(info_keyseq_size));
-  }
-  info_keyseq[info_keyseq_index++] = static_cast<char>(key);
-  info_keyseq[info_keyseq_index] = '\0';
+  append_terminated(&info_keyseq, &info_keyseq_index, &info_keyseq_size, 10,
+                    static_cast<char>(key));
 }
 
 void display_info_keyseq(int expecting_future_input) {
@@ -508,12 +504,7 @@ void remember_window_and_node(WINDOW *window, NODE *node) {
   if (!iw) {
     iw = static_cast<INFO_WINDOW *>(xzalloc(sizeof(INFO_WINDOW)));
     iw->window = window;
-    if (info_windows_index + 2 >= info_windows_slots) {
-      info_windows_slots += 10;
-      info_windows = xresize_array(info_windows, static_cast<size_t>(info_windows_slots));
-    }
-    info_windows[info_windows_index++] = iw;
-    info_windows[info_windows_index] = nullptr;
+    append_terminated(&info_windows, &info_windows_index, &info_windows_slots, 10, iw);
   }
   if (iw->nodes_index > 0 && iw->current >= 0 && iw->current < iw->nodes_index) {
     NODE *shown = iw->nodes[iw->current];
@@ -528,8 +519,7 @@ void remember_window_and_node(WINDOW *window, NODE *node) {
       return;
     }
   }
-  if (iw->nodes_index + 2 >= iw->nodes_slots) {
-    iw->nodes_slots += 20;
+  if (grow_terminated_slots(iw->nodes_index, &iw->nodes_slots, 20)) {
     size_t n = static_cast<size_t>(iw->nodes_slots);
     iw->nodes = xresize_array(iw->nodes, n);
     iw->pagetops = xresize_array(iw->pagetops, n);
@@ -3181,13 +3171,7 @@ void push_isearch(WINDOW *window, int search_index, int direction, int failing) 
   state->search_index = search_index;
   state->direction = direction;
   state->failing = failing;
-  if (isearch_states_index + 2 >= isearch_states_slots) {
-    isearch_states_slots += 20;
-    isearch_states = static_cast<ISEARCH_STATE **>(xrealloc(
-        isearch_states, static_cast<size_t>(isearch_states_slots) * sizeof(ISEARCH_STATE *)));
-  }
-  isearch_states[isearch_states_index++] = state;
-  isearch_states[isearch_states_index] = nullptr;
+  append_terminated(&isearch_states, &isearch_states_index, &isearch_states_slots, 20, state);
 }
 
 void pop_isearch(WINDOW *window, int *search_index, int *direction, int *failing) {
@@ -3231,13 +3215,8 @@ void show_isearch_prompt(int dir, const char *string, int failing) {
 }
 
 void add_isearch_byte(unsigned char key) {
-  if (isearch_string_index + 2 >= isearch_string_size) {
-    isearch_string_size += 100;
-    isearch_string =
-        static_cast<char *>(xrealloc(isearch_string, static_cast<size_t>(isearch_string_size)));
-  }
-  isearch_string[isearch_string_index++] = static_cast<char>(key);
-  isearch_string[isearch_string_index] = '\0';
+  append_terminated(&isearch_string, &isearch_string_index, &isearch_string_size, 100,
+                    static_cast<char>(key));
 }
 
 void set_isearch_string(const char *string) {

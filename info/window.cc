@@ -700,13 +700,8 @@ void window_message_in_echo_area(const char *format, ...) {
 
 void message_in_echo_area(const char *format, ...) {
   if (echo_area_node) {
-    if (old_echo_area_nodes_index + 2 >= old_echo_area_nodes_slots) {
-      old_echo_area_nodes_slots += 4;
-      old_echo_area_nodes =
-          xresize_array(old_echo_area_nodes, static_cast<size_t>(old_echo_area_nodes_slots));
-    }
-    old_echo_area_nodes[old_echo_area_nodes_index++] = echo_area_node;
-    old_echo_area_nodes[old_echo_area_nodes_index] = nullptr;
+    append_terminated(&old_echo_area_nodes, &old_echo_area_nodes_index, &old_echo_area_nodes_slots,
+                      4, echo_area_node);
     echo_area_node = nullptr;
   }
   va_list ap;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -175,6 +176,42 @@ TEST(XAlloc, GrowthHelpers) {
   char *s = xstrndup("abcdef", 3);
   EXPECT_STREQ("abc", s);
   free(s);
+}
+
+// The capacity grows by the step when entries + 2 reach it, never earlier or
+// later, and the array always ends in its terminator.
+TEST(XAlloc, TerminatedArrayGrowsWhenEntriesPlusTwoReachCapacity) {
+  const char *names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+  const char **array = nullptr;
+  int count = 0, slots = 0;
+  // The capacity after each append, with a step of 4: 0 + 2 >= 0 grows to
+  // 4, 2 + 2 >= 4 to 8, 6 + 2 >= 8 to 12, 10 + 2 >= 12 to 16 (not reached).
+  const int want_slots[] = {4, 4, 8, 8, 8, 8, 12, 12, 12, 12};
+  for (int i = 0; i < 10; i++) {
+    append_terminated(&array, &count, &slots, 4, names[i]);
+    EXPECT_EQ(i + 1, count);
+    EXPECT_EQ(want_slots[i], slots) << "after entry " << i;
+    EXPECT_STREQ(names[i], array[i]);
+    EXPECT_EQ(nullptr, array[count]);
+  }
+  free(array);
+
+  // A byte array ends in a NUL; count and capacity may be of other types.
+  char *bytes = nullptr;
+  size_t used = 0;
+  int32_t size = 0;
+  for (char c : std::string("hello"))
+    append_terminated(&bytes, &used, &size, 3, c);
+  EXPECT_STREQ("hello", bytes);
+  EXPECT_EQ(9, size);
+  free(bytes);
+
+  // Arrays of one capacity that the caller resizes itself.
+  int32_t shared = 10;
+  EXPECT_FALSE(grow_terminated_slots(size_t{7}, &shared, 20));
+  EXPECT_EQ(10, shared);
+  EXPECT_TRUE(grow_terminated_slots(size_t{8}, &shared, 20));
+  EXPECT_EQ(30, shared);
 }
 
 TEST(XAlloc, ExhaustionEndsProgramWithMessage) {
