@@ -49,24 +49,15 @@ void init_messages() {
   msg_cant_make_help = _("Not enough room for a help window, please delete a window.");
 }
 
-namespace {
-
-// Writes a whole report to standard error in one call, retrying short and
-// interrupted writes: a run that writes thousands of nodes reports each.
-void write_report(const std::string &line) {
-  fflush(stderr);
-  const char *text = line.data();
-  size_t len = line.size();
+void write_all(int fd, const char *bytes, size_t len) {
   while (len > 0) {
-    ssize_t n = write(STDERR_FILENO, text, len);
+    ssize_t n = write(fd, bytes, len);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    text += n;
+    bytes += n;
     len -= static_cast<size_t>(n);
   }
 }
-
-}  // namespace
 
 void info_report_text(const char *text, size_t len) {
   info_error_was_printed = 1;
@@ -76,7 +67,10 @@ void info_report_text(const char *text, size_t len) {
   line += ": ";
   line.append(text, len);
   if (!newline) line += '\n';
-  write_report(line);
+  // The whole report in one call, not through the stdio buffer: a run that
+  // writes thousands of nodes reports each.
+  fflush(stderr);
+  write_all(STDERR_FILENO, line.data(), line.size());
 }
 
 void vinfo_error(const char *format, va_list ap) {

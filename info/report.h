@@ -23,6 +23,11 @@ void vinfo_error(const char *format, va_list ap);
 // reports a formatted message.
 void info_report_text(const char *text, size_t len);
 
+// Writes the len bytes at bytes to the descriptor fd, retrying short and
+// interrupted writes, until all are written or a write fails. Safe in a
+// signal handler: it allocates nothing and uses no stdio.
+void write_all(int fd, const char *bytes, size_t len);
+
 // The standard messages, filled from the catalogue by init_messages().
 extern const char *msg_cant_find_node;
 extern const char *msg_cant_file_node;

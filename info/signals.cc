@@ -12,6 +12,7 @@
 #include <string>
 
 #include "display.h"
+#include "report.h"
 #include "terminal.h"
 #include "window.h"
 
@@ -96,17 +97,9 @@ void prepare_signal_strings() {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-// write(2) until done or failed: safe in a handler.
-void write_all(int fd, const std::string &bytes) {
-  const char *p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+// Writes prepared bytes to the terminal: safe in a handler.
+void write_bytes(const std::string &bytes) {
+  write_all(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 // The terminal handed back and taken again with operations that are safe in
@@ -116,14 +109,14 @@ bool unprep_in_handler() {
   if (!terminal_prepared_p) return false;
   struct termios now;
   if (tcgetattr(STDIN_FILENO, &now) == 0) tcsetattr(STDIN_FILENO, TCSANOW, &original_termios);
-  write_all(STDOUT_FILENO, end_use_bytes);
+  write_bytes(end_use_bytes);
   if (end_use_waits) sleep(1);
   terminal_prepared_p = 0;
   return true;
 }
 
 void prep_in_handler() {
-  write_all(STDOUT_FILENO, begin_use_bytes);
+  write_bytes(begin_use_bytes);
   if (begin_use_waits) sleep(1);
   terminal_prepared_p = 1;
   // The settings in force now (the shell's, after a stop) are the ones to
@@ -181,7 +174,7 @@ void info_signal_proc(int sig) {
   if (!old) return;
   int saved_errno = errno;
   bool resize = sig == SIGWINCH || sig == SIGUSR1;
-  if (terminal_prepared_p) write_all(STDOUT_FILENO, resize ? first_row_bytes : last_row_bytes);
+  if (terminal_prepared_p) write_bytes(resize ? first_row_bytes : last_row_bytes);
   bool prepared = unprep_in_handler();
 
   // The signal takes its ordinary effect now, with the terminal restored:
