@@ -172,6 +172,20 @@ constexpr unsigned char M(unsigned char c) {
 #define LITERAL_CONTROL_K 0x0B, 0x28
 // One record: the key bytes, a NUL and the command's number.
 #define B(handler, ...) __VA_ARGS__, 0, CMD_##handler
+// A cursor key arrives as the string of the terminal's description or as
+// one of the sequences of the two cursor modes, ESC O and ESC [ followed by
+// the key's letter. CURSOR_KEY binds all three forms in that order,
+// CURSOR_ESCAPES the last two only, META_CURSOR_KEY all three after ESC.
+#define CURSOR_LETTER_UP 'A'
+#define CURSOR_LETTER_DOWN 'B'
+#define CURSOR_LETTER_RIGHT 'C'
+#define CURSOR_LETTER_LEFT 'D'
+#define CURSOR_ESCAPES(handler, key) \
+  B(handler, ESC, 'O', CURSOR_LETTER_##key), B(handler, ESC, '[', CURSOR_LETTER_##key)
+#define CURSOR_KEY(handler, key) B(handler, TKEY(key)), CURSOR_ESCAPES(handler, key)
+#define META_CURSOR_KEY(handler, key)                                         \
+  B(handler, ESC, TKEY(key)), B(handler, ESC, ESC, 'O', CURSOR_LETTER_##key), \
+      B(handler, ESC, ESC, '[', CURSOR_LETTER_##key)
 
 }  // namespace
 
@@ -294,33 +308,19 @@ const unsigned char default_wordmill_like_info_keys[] = {
     B(info_toggle_wrap, C('x'), 'w'),
     B(info_scroll_backward, TKEY(PGUP)),
     B(info_scroll_forward, TKEY(PGDN)),
-    B(info_prev_line, ESC, 'O', 'A'),
-    B(info_prev_line, ESC, '[', 'A'),
-    B(info_next_line, ESC, 'O', 'B'),
-    B(info_next_line, ESC, '[', 'B'),
-    B(info_forward_char, TKEY(RIGHT)),
-    B(info_forward_char, ESC, 'O', 'C'),
-    B(info_forward_char, ESC, '[', 'C'),
-    B(info_backward_char, TKEY(LEFT)),
-    B(info_backward_char, ESC, 'O', 'D'),
-    B(info_backward_char, ESC, '[', 'D'),
+    CURSOR_ESCAPES(info_prev_line, UP),
+    CURSOR_ESCAPES(info_next_line, DOWN),
+    CURSOR_KEY(info_forward_char, RIGHT),
+    CURSOR_KEY(info_backward_char, LEFT),
     B(info_beginning_of_node, TKEY(HOME)),
     B(info_end_of_node, TKEY(END)),
     B(info_scroll_backward, TKEY(DELETE)),
     B(info_scroll_other_window_backward, ESC, TKEY(PGUP)),
     B(info_scroll_other_window, ESC, TKEY(PGDN)),
-    B(info_prev_line, ESC, TKEY(UP)),
-    B(info_prev_line, ESC, ESC, 'O', 'A'),
-    B(info_prev_line, ESC, ESC, '[', 'A'),
-    B(info_next_line, ESC, TKEY(DOWN)),
-    B(info_next_line, ESC, ESC, 'O', 'B'),
-    B(info_next_line, ESC, ESC, '[', 'B'),
-    B(info_forward_word, ESC, TKEY(RIGHT)),
-    B(info_forward_word, ESC, ESC, 'O', 'C'),
-    B(info_forward_word, ESC, ESC, '[', 'C'),
-    B(info_backward_word, ESC, TKEY(LEFT)),
-    B(info_backward_word, ESC, ESC, 'O', 'D'),
-    B(info_backward_word, ESC, ESC, '[', 'D'),
+    META_CURSOR_KEY(info_prev_line, UP),
+    META_CURSOR_KEY(info_next_line, DOWN),
+    META_CURSOR_KEY(info_forward_word, RIGHT),
+    META_CURSOR_KEY(info_backward_word, LEFT),
     B(info_quit, 'q'),
     B(info_delete_window, 'x'),
     B(info_scroll_forward, SPC),
@@ -396,18 +396,10 @@ const unsigned char default_wordmill_like_ea_keys[] = {
     B(ea_rubout, DEL),
     B(info_next_window, C('x'), 'o'),
     B(ea_backward_kill_line, C('x'), DEL),
-    B(ea_forward, TKEY(RIGHT)),
-    B(ea_forward, ESC, 'O', 'C'),
-    B(ea_forward, ESC, '[', 'C'),
-    B(ea_backward, TKEY(LEFT)),
-    B(ea_backward, ESC, 'O', 'D'),
-    B(ea_backward, ESC, '[', 'D'),
-    B(ea_forward_word, ESC, TKEY(RIGHT)),
-    B(ea_forward_word, ESC, ESC, 'O', 'C'),
-    B(ea_forward_word, ESC, ESC, '[', 'C'),
-    B(ea_backward_word, ESC, TKEY(LEFT)),
-    B(ea_backward_word, ESC, ESC, 'O', 'D'),
-    B(ea_backward_word, ESC, ESC, '[', 'D'),
+    CURSOR_KEY(ea_forward, RIGHT),
+    CURSOR_KEY(ea_backward, LEFT),
+    META_CURSOR_KEY(ea_forward_word, RIGHT),
+    META_CURSOR_KEY(ea_backward_word, LEFT),
     B(ea_rubout, TKEY(DELETE)),
     B(ea_beg_of_line, TKEY(HOME)),
     B(ea_end_of_line, TKEY(END)),
@@ -561,33 +553,19 @@ const unsigned char default_vi_like_info_keys[] = {
     B(info_next_index_match, C('x'), ','),
     B(info_scroll_backward, TKEY(PGUP)),
     B(info_scroll_forward, TKEY(PGDN)),
-    B(info_up_line, ESC, 'O', 'A'),
-    B(info_up_line, ESC, '[', 'A'),
-    B(info_down_line, ESC, 'O', 'B'),
-    B(info_down_line, ESC, '[', 'B'),
-    B(info_scroll_forward_page_only, TKEY(RIGHT)),
-    B(info_scroll_forward_page_only, ESC, 'O', 'C'),
-    B(info_scroll_forward_page_only, ESC, '[', 'C'),
-    B(info_scroll_backward_page_only, TKEY(LEFT)),
-    B(info_scroll_backward_page_only, ESC, 'O', 'D'),
-    B(info_scroll_backward_page_only, ESC, '[', 'D'),
+    CURSOR_ESCAPES(info_up_line, UP),
+    CURSOR_ESCAPES(info_down_line, DOWN),
+    CURSOR_KEY(info_scroll_forward_page_only, RIGHT),
+    CURSOR_KEY(info_scroll_backward_page_only, LEFT),
     B(info_beginning_of_node, TKEY(HOME)),
     B(info_end_of_node, TKEY(END)),
     B(info_scroll_other_window, ESC, TKEY(PGDN)),
     B(info_scroll_other_window_backward, ESC, TKEY(PGUP)),
     B(info_scroll_other_window_backward, ESC, TKEY(DELETE)),
-    B(info_prev_node, ESC, TKEY(UP)),
-    B(info_prev_node, ESC, ESC, 'O', 'A'),
-    B(info_prev_node, ESC, ESC, '[', 'A'),
-    B(info_next_node, ESC, TKEY(DOWN)),
-    B(info_next_node, ESC, ESC, 'O', 'B'),
-    B(info_next_node, ESC, ESC, '[', 'B'),
-    B(info_xref_item, ESC, TKEY(RIGHT)),
-    B(info_xref_item, ESC, ESC, 'O', 'C'),
-    B(info_xref_item, ESC, ESC, '[', 'C'),
-    B(info_beginning_of_node, ESC, TKEY(LEFT)),
-    B(info_beginning_of_node, ESC, ESC, 'O', 'D'),
-    B(info_beginning_of_node, ESC, ESC, '[', 'D'),
+    META_CURSOR_KEY(info_prev_node, UP),
+    META_CURSOR_KEY(info_next_node, DOWN),
+    META_CURSOR_KEY(info_xref_item, RIGHT),
+    META_CURSOR_KEY(info_beginning_of_node, LEFT),
     B(info_quit, 'q'),
     B(info_delete_window, 'x'),
     B(info_scroll_forward, SPC),
@@ -678,25 +656,24 @@ const unsigned char default_vi_like_ea_keys[] = {
     B(ea_rubout, DEL),
     B(info_next_window, C('x'), 'o'),
     B(ea_backward_kill_line, C('x'), DEL),
-    B(ea_forward, TKEY(RIGHT)),
-    B(ea_forward, ESC, 'O', 'C'),
-    B(ea_forward, ESC, '[', 'C'),
-    B(ea_backward, TKEY(LEFT)),
-    B(ea_backward, ESC, 'O', 'D'),
-    B(ea_backward, ESC, '[', 'D'),
+    CURSOR_KEY(ea_forward, RIGHT),
+    CURSOR_KEY(ea_backward, LEFT),
     B(ea_beg_of_line, TKEY(HOME)),
     B(ea_end_of_line, TKEY(END)),
     B(ea_rubout, TKEY(DELETE)),
-    B(ea_forward_word, ESC, TKEY(RIGHT)),
-    B(ea_forward_word, ESC, ESC, 'O', 'C'),
-    B(ea_forward_word, ESC, ESC, '[', 'C'),
-    B(ea_backward_word, ESC, TKEY(LEFT)),
-    B(ea_backward_word, ESC, ESC, 'O', 'D'),
-    B(ea_backward_word, ESC, ESC, '[', 'D'),
+    META_CURSOR_KEY(ea_forward_word, RIGHT),
+    META_CURSOR_KEY(ea_backward_word, LEFT),
     B(ea_kill_word, ESC, TKEY(DELETE)),
     B(ea_backward_kill_line, C('x'), TKEY(DELETE)),
 };
 const unsigned int default_vi_like_ea_keys_len = sizeof default_vi_like_ea_keys;
+#undef META_CURSOR_KEY
+#undef CURSOR_KEY
+#undef CURSOR_ESCAPES
+#undef CURSOR_LETTER_LEFT
+#undef CURSOR_LETTER_RIGHT
+#undef CURSOR_LETTER_DOWN
+#undef CURSOR_LETTER_UP
 #undef B
 #undef LITERAL_CONTROL_K
 #undef TKEY
