@@ -519,20 +519,7 @@ void info_index_apropos(WINDOW *window, int count, unsigned char key) {
   add_gcable_pointer(node->contents);
   name_internal_node(node, apropos_nodename);
   node->flags &= ~NF_GENERATED;
-
-  set_remembered_pagetop_and_point(window);
-  WINDOW *target = window->next;
-  if (!target) {
-    WINDOW *active = active_window;
-    active_window = window;
-    target = window_make_window(node);
-    active_window = active;
-  }
-  if (!target) target = window;
-  target->flags |= WINDOW_TRUNCATED;
-  window_set_node_of_window(target, node);
-  remember_window_and_node(target, node);
-  active_window = target;
+  info_show_listing(window, window->next, node);
 
   info_free_references(results);
   free(line);

@@ -121,27 +121,14 @@ NODE *get_visited_nodes() {
 }
 
 void list_visited_nodes(WINDOW *window, int, unsigned char) {
-  set_remembered_pagetop_and_point(window);
-
+  NODE *node = get_visited_nodes();
+  if (node) name_internal_node(node, const_cast<char *>(nodemenu_nodename));
+  // A menu shown before is refreshed in its window; long lines are cut at
+  // the window's edge, so that every node keeps one row.
   WINDOW *target = get_internal_info_window(nodemenu_nodename);
   if (!target) target = window->next;
   if (!target && window != windows) target = windows;
-  if (!target) {
-    WINDOW *was_active = active_window;
-    active_window = window;
-    target = window_make_window(nullptr);
-    active_window = was_active;
-  }
-  if (!target) target = window;
-
-  // Long lines are cut at the window's edge, so that every node keeps one row.
-  target->flags |= WINDOW_TRUNCATED;
-  NODE *node = get_visited_nodes();
-  if (!node) return;
-  name_internal_node(node, const_cast<char *>(nodemenu_nodename));
-  window_set_node_of_window(target, node);
-  remember_window_and_node(target, node);
-  active_window = target;
+  info_show_listing(window, target, node);
 }
 
 void select_visited_node(WINDOW *window, int, unsigned char) {

@@ -553,6 +553,22 @@ void info_set_node_of_window(int, WINDOW *window, NODE *node) {
   if (auto_footnotes_p) info_get_or_remove_footnotes(window);
 }
 
+void info_show_listing(WINDOW *window, WINDOW *target, NODE *node) {
+  set_remembered_pagetop_and_point(window);
+  if (!target) {
+    WINDOW *was_active = active_window;
+    active_window = window;
+    target = window_make_window(node);
+    active_window = was_active;
+  }
+  if (!target) target = window;
+  target->flags |= WINDOW_TRUNCATED;
+  if (!node) return;
+  window_set_node_of_window(target, node);
+  remember_window_and_node(target, node);
+  active_window = target;
+}
+
 void forget_window_and_nodes(WINDOW *window) {
   int index = -1;
   for (int i = 0; i < info_windows_index; i++)

@@ -144,6 +144,12 @@ void set_remembered_pagetop_and_point(WINDOW *window);
 // is always saved first, so going back restores it; remember is kept for
 // the callers that ask for it explicitly.
 void info_set_node_of_window(int remember, WINDOW *window, NODE *node);
+// Shows node, a listing made by a command run in window, in target; when
+// target is null, in a new window split from window, or in window itself
+// when there is no room. Window's place is saved first; the window chosen
+// cuts long lines instead of wrapping them, records node in its history and
+// becomes the active window. A null node is shown nowhere.
+void info_show_listing(WINDOW *window, WINDOW *target, NODE *node);
 // Drops the window's history and the generated nodes that only it holds;
 // installed as the window-deletion notifier.
 void forget_window_and_nodes(WINDOW *window);
