@@ -18,6 +18,7 @@
 #include "info-utils.h"
 #include "mbiter.h"
 #include "mbstr.h"
+#include "report.h"
 #include "session.h"
 #include "terminal.h"
 #include "window.h"
@@ -646,6 +647,25 @@ char *info_read_completing_in_echo_area(WINDOW *window, const char *prompt,
 
 char *info_read_maybe_completing(WINDOW *window, const char *prompt, REFERENCE **completions) {
   return info_read_completing_internal(window, prompt, completions, 0);
+}
+
+void info_read_and_act(WINDOW *window, const std::function<char *(WINDOW *)> &ask, unsigned flags,
+                       const std::function<void(WINDOW *, char *)> &act) {
+  char *line = ask(window);
+  window = flags & READ_IN_ACTIVE_WINDOW ? active_window : window_after_read(window);
+  if (!line) {
+    info_abort_key(window, 0, 0);
+    return;
+  }
+  if (flags & READ_CANONICAL) canonicalize_whitespace(line);
+  const bool empty = !*line;
+  if (!empty || flags & READ_ACT_ON_EMPTY) act(window, line);
+  free(line);
+  if (!(flags & READ_KEEP_ECHO_AREA) && !(empty && flags & READ_EMPTY_ENDS)) finish_read_command();
+}
+
+void finish_read_command() {
+  if (!info_error_was_printed) window_clear_echo_area();
 }
 
 void completions_must_be_rebuilt() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "infomap.h"
 #include "nodes.h"
@@ -62,6 +63,27 @@ char *info_read_completing_in_echo_area(WINDOW *window, const char *prompt,
 char *info_read_maybe_completing(WINDOW *window, const char *prompt, REFERENCE **completions);
 char *info_read_completing_internal(WINDOW *window, const char *prompt, REFERENCE **completions,
                                     int force);
+
+// Commands that read a line share one shape: ask, called with the
+// command's window, reads the answer as the readers above do. An aborted
+// read runs abort-key (info_abort_key) and ends the command. A non-empty
+// answer goes to act with the window the command goes on in
+// (window_after_read's); an empty one is not acted on. Then the answer is
+// freed, and the echo area is cleared unless an error was reported
+// meanwhile (finish_read_command). The flags name a command's departures.
+enum : unsigned {
+  READ_CANONICAL = 1u << 0,         // whitespace canonicalized before acting
+  READ_ACT_ON_EMPTY = 1u << 1,      // an empty answer is acted on too
+  READ_EMPTY_ENDS = 1u << 2,        // an empty answer leaves the echo area as it is
+  READ_IN_ACTIVE_WINDOW = 1u << 3,  // act in the window active after the read
+  READ_KEEP_ECHO_AREA = 1u << 4,    // the echo area is not cleared at the end
+};
+// Runs that shape with the departures in flags.
+void info_read_and_act(WINDOW *window, const std::function<char *(WINDOW *)> &ask, unsigned flags,
+                       const std::function<void(WINDOW *, char *)> &act);
+// Clears the echo area at the end of a command that read a line, unless an
+// error was reported during the command.
+void finish_read_command();
 
 // Called by the interactive loop at the start of every turn of a read:
 // shows the input line and puts the cursor at the active window's point.

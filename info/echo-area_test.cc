@@ -12,6 +12,7 @@
 #include "fake-terminal.h"
 #include "info-utils.h"
 #include "loop-test.h"
+#include "report.h"
 #include "session.h"
 #include "window.h"
 #include "xalloc.h"
@@ -762,6 +763,70 @@ TEST_F(Reads, QuitEndsAMustCompleteRead) {
   EXPECT_EQ("alpha", read("al\x0f", list));
   bind_in_echo_area("\x0f", nullptr);
   info_free_references(list);
+}
+
+// The shape of the commands that read a line, and each departure from it.
+TEST_F(Reads, CommandsThatReadALine) {
+  struct Case {
+    const char *answer;  // null: the read was aborted
+    unsigned flags;
+    bool act_reports;   // the action reports an error
+    const char *acted;  // the answer the action got, or null when it did not run
+    const char *echo;   // the echo area afterwards
+  };
+  const Case cases[] = {
+      {" two  words ", 0, false, " two  words ", ""},
+      {" two  words ", READ_CANONICAL, false, "two words", ""},
+      {"", 0, false, nullptr, ""},
+      {" \t ", READ_CANONICAL, false, nullptr, ""},  // blanks alone are empty once canonical
+      {"", READ_ACT_ON_EMPTY, false, "", ""},
+      {"", READ_EMPTY_ENDS, false, nullptr, "before"},
+      {"x", READ_EMPTY_ENDS, false, "x", ""},
+      {"x", READ_KEEP_ECHO_AREA, false, "x", "before"},
+      {"x", 0, true, "x", "failed"},  // a report made meanwhile stays shown
+      {nullptr, 0, false, nullptr, "Quit"},
+      {nullptr, READ_ACT_ON_EMPTY | READ_KEEP_ECHO_AREA, false, nullptr, "Quit"},
+  };
+  for (const Case &c : cases) {
+    info_error_was_printed = 0;
+    window_message_in_echo_area("%s", "before");
+    std::string acted = "(not run)";
+    WINDOW *asked = nullptr;
+    info_read_and_act(
+        windows,
+        [&](WINDOW *w) {
+          asked = w;
+          return c.answer ? xstrdup(c.answer) : nullptr;
+        },
+        c.flags,
+        [&](WINDOW *, char *line) {
+          acted = line;
+          if (c.act_reports) info_error("%s", "failed");
+        });
+    std::string row = fake.row(fake.rows - 1);
+    row.erase(row.find_last_not_of(' ') + 1);
+    const std::string label =
+        std::string(c.answer ? c.answer : "(null)") + " flags " + std::to_string(c.flags);
+    EXPECT_EQ(windows, asked) << label;
+    EXPECT_EQ(c.acted ? c.acted : "(not run)", acted) << label;
+    EXPECT_EQ(c.echo, row) << label;
+  }
+
+  // The window acted in: the one the command was run in while it is on the
+  // chain, else, or when asked for, the one active after the read.
+  WINDOW *lower = window_make_window(nullptr);
+  ASSERT_NE(nullptr, lower);
+  for (unsigned flags : {0u, unsigned{READ_IN_ACTIVE_WINDOW}}) {
+    WINDOW *acted_in = nullptr;
+    info_read_and_act(
+        windows,
+        [&](WINDOW *) {
+          active_window = lower;
+          return xstrdup("x");
+        },
+        flags, [&](WINDOW *w, char *) { acted_in = w; });
+    EXPECT_EQ(flags ? lower : windows, acted_in) << flags;
+  }
 }
 
 }  // namespace

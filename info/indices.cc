@@ -484,21 +484,13 @@ void info_apropos(const char *string) {
   info_free_references(results);
 }
 
-void info_index_apropos(WINDOW *window, int count, unsigned char key) {
-  char *line = info_read_in_echo_area(window, _("Index apropos: "));
-  window = window_after_read(window);
-  if (!line) {
-    info_abort_key(window, count, key);
-    return;
-  }
-  if (!*line) {
-    free(line);
-    return;
-  }
+namespace {
+
+// index-apropos once its string is read.
+void show_apropos_menu(WINDOW *window, const char *line) {
   REFERENCE **results = apropos_in_all_indices(line, 1);
   if (!results) {
     info_error(_("No available info files have `%s' in their indices."), line);
-    free(line);
     return;
   }
 
@@ -520,10 +512,14 @@ void info_index_apropos(WINDOW *window, int count, unsigned char key) {
   name_internal_node(node, apropos_nodename);
   node->flags &= ~NF_GENERATED;
   info_show_listing(window, window->next, node);
-
   info_free_references(results);
-  free(line);
-  if (!info_error_was_printed) window_clear_echo_area();
+}
+
+}  // namespace
+
+void info_index_apropos(WINDOW *window, int, unsigned char) {
+  auto ask = [](WINDOW *w) { return info_read_in_echo_area(w, _("Index apropos: ")); };
+  info_read_and_act(window, ask, READ_EMPTY_ENDS, show_apropos_menu);
 }
 
 // The virtual index.
@@ -574,27 +570,16 @@ NODE *create_virtindex_node(FILE_BUFFER *file_buffer) {
   return node;
 }
 
-void info_virtual_index(WINDOW *window, int count, unsigned char key) {
-  REFERENCE **entries = index_of_window(window, true);
-  if (!entries) {
-    info_error("%s", _("No index"));
-    return;
-  }
-  REFERENCE **items = index_labels(entries);
-  char *line = info_read_maybe_completing(window, _("Index topic: "), items);
-  window = window_after_read(window);
-  info_free_references(items);
-  if (!line) {
-    info_abort_key(window, count, key);
-    return;
-  }
+namespace {
+
+// virtual-index once its string is read.
+void show_virtual_index(WINDOW *window, const char *line) {
   if (mbslen(line) < static_cast<size_t>(min_search_length > 0 ? min_search_length : 0)) {
     info_error("%s", _("Search string too short"));
-    free(line);
     return;
   }
   // A command run during the read may have collected another index.
-  entries = index_index;
+  REFERENCE **entries = index_index;
   const char *filename = or_empty(initial_index_filename);
 
   TEXT_BUFFER name;
@@ -616,17 +601,30 @@ void info_virtual_index(WINDOW *window, int count, unsigned char key) {
   if (!any) {
     text_buffer_free(&text);
     info_error(_("No index entries containing `%s'."), line);
-    free(line);
     return;
   }
   FILE_BUFFER *fb = create_virtindex_file_buffer(filename, text.base, text.used);
   NODE *node = create_virtindex_node(fb);
   if (!node) {
     info_error(msg_cant_find_node, line);
-    free(line);
     return;
   }
   info_set_node_of_window(1, window, node);
-  free(line);
-  if (!info_error_was_printed) window_clear_echo_area();
+}
+
+}  // namespace
+
+void info_virtual_index(WINDOW *window, int, unsigned char) {
+  REFERENCE **entries = index_of_window(window, true);
+  if (!entries) {
+    info_error("%s", _("No index"));
+    return;
+  }
+  REFERENCE **items = index_labels(entries);
+  auto ask = [&](WINDOW *w) {
+    char *line = info_read_maybe_completing(w, _("Index topic: "), items);
+    info_free_references(items);
+    return line;
+  };
+  info_read_and_act(window, ask, READ_ACT_ON_EMPTY, show_virtual_index);
 }

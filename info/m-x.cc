@@ -27,6 +27,10 @@ constexpr int kMinScreenHeight = 6;
 // larger height would only make the screen image take all memory.
 constexpr int kMaxScreenHeight = 65535;
 
+// The commands that read a command's name act in the window active after
+// the read, and leave the echo area to what they show in it.
+constexpr unsigned kFunctionNameRead = READ_IN_ACTIVE_WINDOW | READ_KEEP_ECHO_AREA;
+
 std::string format_count_prompt(int count, const char *keys) {
   std::string prompt;
   if (info_explicit_arg || count != 1) prompt = std::to_string(count) + " ";
@@ -46,57 +50,38 @@ char *read_function_name(const char *prompt, WINDOW *window) {
   return line;
 }
 
-void info_execute_command(WINDOW *window, int count, unsigned char key) {
+void info_execute_command(WINDOW *window, int count, unsigned char) {
   // The keys are copied: where_is's text lives only until its next call.
   std::string prompt = format_count_prompt(
       count, where_is(info_keymap, &function_doc_array[CMD_info_execute_command]));
-  char *line = read_function_name(prompt.c_str(), window);
-  if (!line) {
-    info_abort_key(active_window, count, key);
-    return;
-  }
-  if (!*line) {
-    free(line);
-    return;
-  }
-  if (active_window != the_echo_area && strncmp(line, "echo-area-", 10) == 0) {
-    free(line);
-    info_error("%s", _("Cannot execute an `echo-area' command here."));
-    return;
-  }
-  COMMAND *command = named_function(line);
-  free(line);
-  if (command && command->handler) command->handler(active_window, count, 0);
+  auto ask = [&](WINDOW *w) { return read_function_name(prompt.c_str(), w); };
+  info_read_and_act(window, ask, kFunctionNameRead, [count](WINDOW *w, char *line) {
+    if (w != the_echo_area && strncmp(line, "echo-area-", 10) == 0) {
+      info_error("%s", _("Cannot execute an `echo-area' command here."));
+      return;
+    }
+    COMMAND *command = named_function(line);
+    if (command && command->handler) command->handler(w, count, 0);
+  });
 }
 
-void describe_command(WINDOW *window, int count, unsigned char key) {
-  char *line = read_function_name(_("Describe command: "), window);
-  if (!line) {
-    info_abort_key(active_window, count, key);
-    return;
-  }
-  if (*line) {
+void describe_command(WINDOW *window, int, unsigned char) {
+  auto ask = [](WINDOW *w) { return read_function_name(_("Describe command: "), w); };
+  info_read_and_act(window, ask, kFunctionNameRead, [](WINDOW *, char *line) {
     if (COMMAND *command = named_function(line))
       window_message_in_echo_area(_("%s: %s."), line, function_documentation(command));
-  }
-  free(line);
+  });
 }
 
-void info_where_is(WINDOW *window, int count, unsigned char key) {
-  char *line = read_function_name(_("Where is command: "), window);
-  if (!line) {
-    info_abort_key(active_window, count, key);
-    return;
-  }
-  if (!*line) {
-    free(line);
-    return;
-  }
-  COMMAND *command = named_function(line);
-  if (!command) {
-    info_error(_("There is no function named `%s'"), line);
-  } else {
-    const char *keys = where_is(active_window->keymap, command);
+void info_where_is(WINDOW *window, int, unsigned char) {
+  auto ask = [](WINDOW *w) { return read_function_name(_("Where is command: "), w); };
+  info_read_and_act(window, ask, kFunctionNameRead, [](WINDOW *w, char *line) {
+    COMMAND *command = named_function(line);
+    if (!command) {
+      info_error(_("There is no function named `%s'"), line);
+      return;
+    }
+    const char *keys = where_is(w->keymap, command);
     if (keys && *keys) {
       if (strstr(keys, command->name))
         window_message_in_echo_area(_("%s can only be invoked via %s."), line, keys);
@@ -105,8 +90,7 @@ void info_where_is(WINDOW *window, int count, unsigned char key) {
     } else {
       info_error(_("`%s' is not on any keys"), line);
     }
-  }
-  free(line);
+  });
 }
 
 void set_screen_height(WINDOW *window, int count, unsigned char) {

@@ -137,21 +137,15 @@ void select_visited_node(WINDOW *window, int, unsigned char) {
   // The text stays with the deferred freeing; only the record goes.
   free(node);
 
-  char *line = info_read_completing_in_echo_area(window, _("Select visited node: "), menu);
-  window = active_window;
-  if (!line) {
-    info_abort_key(window, 0, 0);
-    info_free_references(menu);
-    return;
-  }
-  if (*line) {
+  auto ask = [&](WINDOW *w) {
+    return info_read_completing_in_echo_area(w, _("Select visited node: "), menu);
+  };
+  info_read_and_act(window, ask, READ_IN_ACTIVE_WINDOW, [&](WINDOW *w, char *line) {
     REFERENCE *entry = info_get_labeled_reference(line, menu);
     if (entry)
-      info_select_reference(window, entry);
+      info_select_reference(w, entry);
     else
       info_error(_("The reference disappeared! (%s)."), line);
-  }
-  free(line);
+  });
   info_free_references(menu);
-  if (!info_error_was_printed) window_clear_echo_area();
 }

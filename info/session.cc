@@ -1049,12 +1049,6 @@ const char *file_of_node(const NODE *node) {
   return node->filename ? node->filename : "";
 }
 
-// Clears the echo area after a command that read a line, unless something
-// was reported meanwhile.
-void finish_read_command() {
-  if (!info_error_was_printed) window_clear_echo_area();
-}
-
 // The catalogue's text with arg filled in, for prompts.
 std::string format_prompt(const char *format, const char *arg) {
   TEXT_BUFFER buf;
@@ -1118,31 +1112,20 @@ void info_goto_node(WINDOW *window, int, unsigned char) {
       }
     }
   }
-  char *line = info_read_maybe_completing(window, _("Goto node: "), items);
-  window = window_after_read(window);
-  info_free_references(items);
-  if (!line) {
-    info_abort_key(window, 0, 0);
-    return;
-  }
-  canonicalize_whitespace(line);
-  if (*line) info_parse_and_select(line, window);
-  free(line);
-  finish_read_command();
+  auto ask = [&](WINDOW *w) {
+    char *line = info_read_maybe_completing(w, _("Goto node: "), items);
+    info_free_references(items);
+    return line;
+  };
+  info_read_and_act(window, ask, READ_CANONICAL,
+                    [](WINDOW *w, char *line) { info_parse_and_select(line, w); });
 }
 
 void info_menu_sequence(WINDOW *window, int, unsigned char) {
-  char *line = info_read_in_echo_area(window, _("Follow menus: "));
-  window = window_after_read(window);
-  if (!line) {
-    info_abort_key(window, 0, 0);
-    return;
-  }
-  canonicalize_whitespace(line);
-  if (*line) {
+  auto ask = [](WINDOW *w) { return info_read_in_echo_area(w, _("Follow menus: ")); };
+  info_read_and_act(window, ask, READ_CANONICAL, [](WINDOW *w, char *line) {
     NODE *start = info_get_node(nullptr, nullptr, NODE_NAME_DEFAULT);
-    if (!start && window->node)
-      start = info_get_node(file_of_node(window->node), "Top", NODE_NAME_DEFAULT);
+    if (!start && w->node) start = info_get_node(file_of_node(w->node), "Top", NODE_NAME_DEFAULT);
     char **items = split_list_of_nodenames(line);
     if (!start) {
       info_error(msg_cant_find_node, "Top");
@@ -1155,50 +1138,34 @@ void info_menu_sequence(WINDOW *window, int, unsigned char) {
         free(err_node);
         free(node);
       } else {
-        info_set_node_of_window(1, window, node);
+        info_set_node_of_window(1, w, node);
       }
     }
     free(items);
-  }
-  free(line);
-  finish_read_command();
+  });
 }
 
 void info_goto_invocation_node(WINDOW *window, int, unsigned char) {
   const char *file = file_of_node(window->node);
   char *program = program_name_from_file_name(file);
   std::string prompt = format_prompt(_("Find Invocation node of [%s]: "), program);
-  char *line = info_read_in_echo_area(window, prompt.c_str());
-  window = window_after_read(window);
-  if (!line) {
-    free(program);
-    info_abort_key(window, 0, 0);
-    return;
-  }
-  NODE *top = info_get_node(file, "Top", NODE_NAME_DEFAULT);
-  if (!top) info_error(msg_cant_find_node, "Top");
-  info_intuit_options_node(window, top, *line ? line : program);
-  // Top was only the start of the descent unless it is what is shown.
-  if (top && window->node != top) free(top);
-  free(line);
+  auto ask = [&](WINDOW *w) { return info_read_in_echo_area(w, prompt.c_str()); };
+  info_read_and_act(window, ask, READ_ACT_ON_EMPTY, [&](WINDOW *w, char *line) {
+    NODE *top = info_get_node(file, "Top", NODE_NAME_DEFAULT);
+    if (!top) info_error(msg_cant_find_node, "Top");
+    info_intuit_options_node(w, top, *line ? line : program);
+    // Top was only the start of the descent unless it is what is shown.
+    if (top && w->node != top) free(top);
+  });
   free(program);
-  finish_read_command();
 }
 
 void info_man(WINDOW *window, int, unsigned char) {
-  char *line = info_read_in_echo_area(window, _("Get Manpage: "));
-  window = window_after_read(window);
-  if (!line) {
-    info_abort_key(window, 0, 0);
-    return;
-  }
-  canonicalize_whitespace(line);
-  if (*line) {
+  auto ask = [](WINDOW *w) { return info_read_in_echo_area(w, _("Get Manpage: ")); };
+  info_read_and_act(window, ask, READ_CANONICAL, [](WINDOW *w, char *line) {
     std::string target = std::string("(*manpages*)") + line;
-    info_parse_and_select(target.c_str(), window);
-  }
-  free(line);
-  finish_read_command();
+    info_parse_and_select(target.c_str(), w);
+  });
 }
 
 void info_top_node(WINDOW *window, int, unsigned char) {
@@ -1210,23 +1177,16 @@ void info_dir_node(WINDOW *window, int, unsigned char) {
 }
 
 void info_view_file(WINDOW *window, int, unsigned char) {
-  char *line = info_read_in_echo_area(window, _("Find file: "));
-  window = window_after_read(window);
-  if (!line) {
-    info_abort_key(window, 0, 0);
-    return;
-  }
-  if (*line) {
+  auto ask = [](WINDOW *w) { return info_read_in_echo_area(w, _("Find file: ")); };
+  info_read_and_act(window, ask, 0, [](WINDOW *w, char *line) {
     NODE *node = info_get_node(line, "*", NODE_NAME_DEFAULT);
     if (node)
-      info_set_node_of_window(1, window, node);
+      info_set_node_of_window(1, w, node);
     else if (info_recent_file_error)
       info_error("%s", info_recent_file_error);
     else
       info_error(_("Cannot find `%s'."), line);
-  }
-  free(line);
-  finish_read_command();
+  });
 }
 
 char *read_nodename_to_kill(WINDOW *window) {
