@@ -879,9 +879,13 @@ NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
     NODE *next = nullptr;
     REFERENCE **menu = info_menu_of_node(node);
     if (!menu) {
-      // Without any menu too (as the dir node the reader makes when there is
-      // no dir file), the first argument may name a file or a manual page.
-      if (first) next = file_or_manpage_node(arg);
+      // The dir node without entries (the one the reader makes when there is
+      // no dir file) lets the first argument name a file as its menu would;
+      // any other node without a menu, only a manual page.
+      if (first)
+        next = node->filename && is_dir_name(filename_non_directory(node->filename))
+                   ? file_or_manpage_node(arg)
+                   : make_manpage_node(arg);
       if (!next) {
         if (err_node) {
           char *rep = node_printed_rep(node);
