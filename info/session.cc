@@ -2254,10 +2254,7 @@ void info_toggle_regexp(WINDOW *, int, unsigned char) {
 void info_select_reference(WINDOW *window, REFERENCE *ref) {
   const std::string file = ref->filename ? ref->filename : file_of_node(window->node);
   const std::string name = ref->nodename ? ref->nodename : "Top";
-  // A window's node without a file (help, generated nodes) gives the lookup
-  // no file, which then means dir.
-  const bool no_file = !ref->filename && file.empty();
-  NODE *node = info_get_node(no_file ? nullptr : file.c_str(), name.c_str(), NODE_NAME_VERBATIM);
+  NODE *node = info_get_node(file.c_str(), name.c_str(), NODE_NAME_VERBATIM);
   if (!node) {
     std::string error;
     if (info_recent_file_error) error = info_recent_file_error;

@@ -196,6 +196,18 @@ class GotoNodeFromAGeneratedNode(InTmux):
         rows = self.wait_rows(t, lambda rows: any("The top of the tree." in r for r in rows), "the dir node")
         self.assertEqual("", rows[23].strip(), rows)
 
+    def test_the_invocation_node_from_a_node_without_a_file_is_looked_for_from_dir(self):
+        self.sb.write("infodir/dir", b"\x1f\nFile: dir,  Node: Top\n\nThe top of the tree.\n\n* Menu:\n\n* Big: (big).\n")
+        self.sb.write("infodir/big.info", info_file([TOP, SOME, LAST]))
+        t = self.start(self.sb.dir, "-f", "big", "-n", "Last")
+        t.send("h")
+        self.wait_rows(t, lambda rows: any("*Info Help*" in r for r in rows), "the help window")
+        t.send("O")
+        t.wait_for("Find Invocation node of")
+        t.send("Enter")
+        rows = self.wait_rows(t, lambda rows: any("The top of the tree." in r for r in rows), "the dir node")
+        self.assertEqual("", rows[23].strip(), rows)
+
 
 if __name__ == "__main__":
     unittest.main()
