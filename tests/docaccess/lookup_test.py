@@ -5,9 +5,7 @@ whose node has no file."""
 import gzip
 import os
 import re
-import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "info"))
@@ -37,14 +35,7 @@ class InTmux(SandboxTest):
         return t
 
     def wait_rows(self, t, predicate, what, timeout=10):
-        deadline = time.time() + timeout
-        rows = []
-        while time.time() < deadline:
-            rows = t.screen().split("\n")
-            if len(rows) >= 24 and predicate(rows):
-                return rows
-            time.sleep(0.05)
-        self.fail("timed out waiting for %s; screen was:\n%s" % (what, "\n".join(rows)))
+        return t.wait_rows(predicate, what, timeout)
 
 
 class RelativeSplitManuals(InTmux):
@@ -176,10 +167,7 @@ class ImageTags(InTmux):
             t.kill()
 
     def cursor_row(self, t):
-        out = subprocess.run(
-            t._tmux("display-message", "-p", "-t", "0", "#{cursor_y}"), stdout=subprocess.PIPE, check=True
-        )
-        return int(out.stdout)
+        return t.cursor()[1]
 
 
 class GotoNodeFromAGeneratedNode(InTmux):
