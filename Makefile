@@ -15,10 +15,9 @@ build:
 	$(CMAKE) -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	$(CMAKE) --build build -j $(JOBS)
 
+# The same steps as the README's test command, without installing packages.
 check:
-	$(CMAKE) -S . -B build-check $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR=ON
-	$(CMAKE) --build build-check -j $(JOBS)
-	cd build-check && $(CTEST) --output-on-failure -j $(JOBS) --timeout 600
+	QM_SKIP_DEPS=1 JOBS=$(JOBS) sh scripts/check
 
 check-sanitize:
 	$(CMAKE) -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON -DQM_SANITIZE=ON

@@ -690,7 +690,8 @@ NODE *info_get_node(const char *filename_in, const char *nodename_in, int mode) 
   if (info_parsed_filename) {
     filename = info_parsed_filename;
     have_file = true;
-  } else if (filename_in) {
+  } else if (filename_in && *filename_in) {
+    // An empty name (that of a node the reader made) names no file.
     filename = filename_in;
     have_file = true;
   }

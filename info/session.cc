@@ -943,9 +943,13 @@ NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
     NODE *next = nullptr;
     REFERENCE **menu = info_menu_of_node(node);
     if (!menu) {
-      // Without any menu too (as the dir node the reader makes when there is
-      // no dir file), the first argument may name a file or a manual page.
-      if (first) next = file_or_manpage_node(arg);
+      // The dir node without entries (the one the reader makes when there is
+      // no dir file) lets the first argument name a file as its menu would;
+      // any other node without a menu, only a manual page.
+      if (first)
+        next = node->filename && is_dir_name(filename_non_directory(node->filename))
+                   ? file_or_manpage_node(arg)
+                   : make_manpage_node(arg);
       if (!next) {
         if (err_node) {
           char *rep = node_printed_rep(node);
@@ -2270,10 +2274,7 @@ void info_toggle_regexp(WINDOW *, int, unsigned char) {
 void info_select_reference(WINDOW *window, REFERENCE *ref) {
   const std::string file = ref->filename ? ref->filename : file_of_node(window->node);
   const std::string name = ref->nodename ? ref->nodename : "Top";
-  // A window's node without a file (help, generated nodes) gives the lookup
-  // no file, which then means dir.
-  const bool no_file = !ref->filename && file.empty();
-  NODE *node = info_get_node(no_file ? nullptr : file.c_str(), name.c_str(), NODE_NAME_VERBATIM);
+  NODE *node = info_get_node(file.c_str(), name.c_str(), NODE_NAME_VERBATIM);
   if (!node) {
     std::string error;
     if (info_recent_file_error) error = info_recent_file_error;

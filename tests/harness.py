@@ -138,6 +138,17 @@ class SandboxTest(unittest.TestCase):
         return prefix
 
 
+def wait_until(predicate, what="condition", timeout=10, screen=None):
+    """Polls predicate until it is true; fails after timeout seconds, showing
+    what was awaited (and the screen, when a function to read it is given)."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if predicate():
+            return
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for %s%s" % (what, "; screen was:\n" + screen() if screen else ""))
+
+
 class Tmux:
     """A program running in a private tmux server in a detached session of a
     fixed size; keys are typed with send-keys and the screen read with
@@ -145,6 +156,7 @@ class Tmux:
 
     def __init__(self, sandbox, command, width=80, height=24, env=None):
         self.sb = sandbox
+        self.height = height
         self.socket = "qm-%d-%d" % (os.getpid(), int(time.time() * 1e6) % 10**9)
         e = dict(sandbox.env)
         if env:
@@ -175,6 +187,7 @@ class Tmux:
     def resize(self, width, height):
         """Changes the size of the tmux window, as a user resizing the terminal."""
         subprocess.run(self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height)), check=True)
+        self.height = height
 
     def write_terminal(self, data):
         """Writes bytes to the program's terminal from outside, as another
@@ -187,6 +200,27 @@ class Tmux:
     def screen(self):
         out = subprocess.run(self._tmux("capture-pane", "-p", "-t", "0"), stdout=subprocess.PIPE, check=True)
         return out.stdout.decode("utf-8", "replace")
+
+    def cursor(self):
+        """The cursor's (column, row)."""
+        out = subprocess.run(
+            self._tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}"), stdout=subprocess.PIPE, check=True
+        )
+        x, y = out.stdout.split()
+        return int(x), int(y)
+
+    def wait_rows(self, predicate, what, timeout=10):
+        """Polls the screen's rows until the whole screen is there and
+        predicate(rows) holds; returns the rows or fails."""
+        rows = []
+
+        def holds():
+            nonlocal rows
+            rows = self.screen().split("\n")
+            return len(rows) >= self.height and predicate(rows)
+
+        wait_until(holds, what, timeout, screen=lambda: "\n".join(rows))
+        return rows
 
     def bell_rung(self):
         """True once the program has rung the terminal's bell (tmux keeps a

@@ -120,6 +120,15 @@ class NoDirFile(SandboxTest):
         self.assertIn(b"Node: ls,  Up: (dir)\n\nA manual page for ls.\n", r.out)
         self.assertEqual(["ls"], self.pages_asked())
 
+    def test_only_the_dir_node_lets_a_file_stand_for_its_missing_menu(self):
+        # From a manual's node without a menu the first argument names a
+        # manual page, never another manual of the same name.
+        self.sb.write("docs/foo.info", doc(b"foo", b"No menu here."))
+        r = self.sb.run("info", "-o", "-", "-f", "foo", "big")
+        self.assertEqual(0, r.status, r)
+        self.assertIn(b"Node: big,  Up: (dir)\n\nA manual page for big.\n", r.out)
+        self.assertEqual(["big"], self.pages_asked())
+
     def test_localdir_entries_go_into_it(self):
         self.sb.write("docs/localdir", b"Local.\n* Menu:\n* Big: (big).   The big manual.\n")
         r = self.sb.run("info", "-o", "-")
@@ -137,8 +146,9 @@ class NoDirFile(SandboxTest):
     def test_interactive_reader_shows_it(self):
         t = Tmux(self.sb, ["sh", "-c", "cd %s && exec %s" % (shquote(self.sb.dir), shquote(program("info")))])
         self.addCleanup(t.kill)
-        screen = t.wait_for("Welcome to Info version 5.1.")
-        self.assertIn("-----Info: (dir)Top,", screen)
+        # The welcome line may be drawn before the window's rows: wait for both.
+        t.wait_for("Welcome to Info version 5.1.")
+        screen = t.wait_for("-----Info: (dir)Top,")
         self.assertTrue(screen.startswith("File: dir,\tNode: Top,\tThis is the top of the INFO tree".expandtabs()), screen)
         t.send("q")
         self.assertEqual(0, t.wait_exit())

@@ -5,9 +5,7 @@ whose node has no file."""
 import gzip
 import os
 import re
-import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "info"))
@@ -37,14 +35,7 @@ class InTmux(SandboxTest):
         return t
 
     def wait_rows(self, t, predicate, what, timeout=10):
-        deadline = time.time() + timeout
-        rows = []
-        while time.time() < deadline:
-            rows = t.screen().split("\n")
-            if len(rows) >= 24 and predicate(rows):
-                return rows
-            time.sleep(0.05)
-        self.fail("timed out waiting for %s; screen was:\n%s" % (what, "\n".join(rows)))
+        return t.wait_rows(predicate, what, timeout)
 
 
 class RelativeSplitManuals(InTmux):
@@ -176,10 +167,7 @@ class ImageTags(InTmux):
             t.kill()
 
     def cursor_row(self, t):
-        out = subprocess.run(
-            t._tmux("display-message", "-p", "-t", "0", "#{cursor_y}"), stdout=subprocess.PIPE, check=True
-        )
-        return int(out.stdout)
+        return t.cursor()[1]
 
 
 class GotoNodeFromAGeneratedNode(InTmux):
@@ -192,6 +180,18 @@ class GotoNodeFromAGeneratedNode(InTmux):
         t.send("g")
         t.wait_for("Goto node:")
         t.send_literal("Top")
+        t.send("Enter")
+        rows = self.wait_rows(t, lambda rows: any("The top of the tree." in r for r in rows), "the dir node")
+        self.assertEqual("", rows[23].strip(), rows)
+
+    def test_the_invocation_node_from_a_node_without_a_file_is_looked_for_from_dir(self):
+        self.sb.write("infodir/dir", b"\x1f\nFile: dir,  Node: Top\n\nThe top of the tree.\n\n* Menu:\n\n* Big: (big).\n")
+        self.sb.write("infodir/big.info", info_file([TOP, SOME, LAST]))
+        t = self.start(self.sb.dir, "-f", "big", "-n", "Last")
+        t.send("h")
+        self.wait_rows(t, lambda rows: any("*Info Help*" in r for r in rows), "the help window")
+        t.send("O")
+        t.wait_for("Find Invocation node of")
         t.send("Enter")
         rows = self.wait_rows(t, lambda rows: any("The top of the tree." in r for r in rows), "the dir node")
         self.assertEqual("", rows[23].strip(), rows)

@@ -1,10 +1,7 @@
 """A reader in tmux on a one-node document, with helpers that look at the
 echo area (the last screen line)."""
 
-import subprocess
-import time
-
-from harness import SandboxTest, Tmux, program
+from harness import SandboxTest, Tmux, program, wait_until
 
 DOCUMENT = (
     b"This is a test document.\n"
@@ -32,33 +29,17 @@ class ReaderTest(SandboxTest):
 
     def wait_line(self, want, row=-1, timeout=10):
         """Polls until the screen line equals want; returns it or fails."""
-        deadline = time.time() + timeout
-        got = None
-        while time.time() < deadline:
-            got = self.line(row)
-            if got == want:
-                return got
-            time.sleep(0.05)
-        self.fail("line %d is %r, not %r; screen:\n%s" % (row, got, want, self.t.screen()))
+        wait_until(lambda: self.line(row) == want, "line %d to be %r" % (row, want),
+                   timeout, screen=self.t.screen)
+        return want
 
     def wait(self, predicate, what, timeout=5):
         """Polls until predicate() is true or fails."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if predicate():
-                return
-            time.sleep(0.05)
-        self.fail("timed out waiting for %s; screen:\n%s" % (what, self.t.screen()))
+        wait_until(predicate, what, timeout, screen=self.t.screen)
 
     def cursor(self):
         """The cursor's (column, row)."""
-        out = subprocess.run(
-            self.t._tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}"),
-            stdout=subprocess.PIPE,
-            check=True,
-        )
-        x, y = out.stdout.split()
-        return int(x), int(y)
+        return self.t.cursor()
 
     def keys(self, *keys):
         self.t.send(*keys)

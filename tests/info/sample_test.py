@@ -81,7 +81,8 @@ class SampleManual(SandboxTest):
                            os.path.dirname(os.path.abspath(os.environ["QM_BIN"]))])
         self.addCleanup(t.kill)
         t.wait_for("Welcome to Info version 5.1.")
-        self.assertTrue(t.screen().startswith("File: quillmark.info,  Node: Top,"), t.screen())
+        screen = t.wait_for("-----Info: (quillmark.info)Top,")
+        self.assertTrue(screen.startswith("File: quillmark.info,  Node: Top,"), screen)
         t.send("q")
         self.assertEqual(0, t.wait_exit())
 

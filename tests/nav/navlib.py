@@ -3,9 +3,7 @@ sections with menus, Next/Prev/Up pointers, cross references into another
 file, an anchor and a menu item with a line number, read in tmux."""
 
 import os
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "info"))
 
@@ -97,24 +95,11 @@ class NavTest(SandboxTest):
         self.wait_until(t, lambda rows: ("-----Info: %s," % label) in rows[22], "mode line of %s" % label, timeout)
 
     def wait_until(self, t, predicate, what, timeout=10):
-        deadline = time.time() + timeout
-        rows = []
-        while time.time() < deadline:
-            rows = self.rows(t)
-            if len(rows) >= 24 and predicate(rows):
-                return rows
-            time.sleep(0.05)
-        self.fail("timed out waiting for %s; screen was:\n%s" % (what, "\n".join(rows)))
+        return t.wait_rows(predicate, what, timeout)
 
     def cursor(self, t):
         """The cursor's (column, row)."""
-        out = subprocess.run(
-            t._tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}"),
-            stdout=subprocess.PIPE,
-            check=True,
-        )
-        x, y = out.stdout.split()
-        return int(x), int(y)
+        return t.cursor()
 
     def cursor_row_text(self, t):
         """The text of the screen row that holds the cursor."""

@@ -7,6 +7,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "info"))
 
+import harness  # noqa: E402
 from harness import SandboxTest, Tmux, program  # noqa: E402
 from infodoc import info_file, node  # noqa: E402
 
@@ -63,36 +64,14 @@ def resize(t, width, height):
 
 def wait_until(predicate, timeout=10, what="condition"):
     """Polls predicate until it is true; fails after timeout seconds."""
-    import time
-
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if predicate():
-            return
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
+    harness.wait_until(predicate, what, timeout)
 
 
 def wait_row(t, index, text, timeout=10):
     """Polls until screen row index reads text; returns the rows."""
-    import time
-
-    deadline = time.time() + timeout
-    rows = []
-    while time.time() < deadline:
-        rows = t.screen().split("\n")
-        if len(rows) > index and rows[index] == text:
-            return rows
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for row %d to read %r; screen was:\n%s" % (index, text, "\n".join(rows)))
+    return t.wait_rows(lambda rows: rows[index] == text, "row %d to read %r" % (index, text), timeout)
 
 
 def cursor(t):
     """The cursor's (column, row) in the pane."""
-    import subprocess
-
-    out = subprocess.run(
-        t._tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}"), stdout=subprocess.PIPE, check=True
-    )
-    x, y = out.stdout.split()
-    return int(x), int(y)
+    return t.cursor()

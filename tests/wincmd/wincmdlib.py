@@ -4,9 +4,7 @@ started on it inside a private tmux server."""
 
 import os
 import re
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "info"))
 
@@ -78,14 +76,7 @@ def mode_line_rows(rows):
 
 def wait_until(t, predicate, what, timeout=10):
     """Polls the screen rows until predicate holds; returns the rows."""
-    deadline = time.time() + timeout
-    rows = []
-    while time.time() < deadline:
-        rows = t.screen().split("\n")
-        if predicate(rows):
-            return rows
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for %s; screen was:\n%s" % (what, "\n".join(rows)))
+    return t.wait_rows(predicate, what, timeout)
 
 
 def wait_mode_lines(t, expected, timeout=10):
@@ -94,8 +85,7 @@ def wait_mode_lines(t, expected, timeout=10):
 
 
 def cursor_row(t):
-    out = subprocess.run(t._tmux("display-message", "-p", "-t", "0", "#{cursor_y}"), stdout=subprocess.PIPE, check=True)
-    return int(out.stdout)
+    return t.cursor()[1]
 
 
 def wait_cursor_row(t, row, timeout=10):
