@@ -14,10 +14,9 @@
 #include <ctime>
 #include <string>
 
-#include "display.h"
-#include "nodes.h"
-#include "terminal.h"
-#include "window.h"
+#include "screen/display.h"
+#include "screen/terminal.h"
+#include "screen/window.h"
 
 namespace {
 

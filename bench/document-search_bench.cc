@@ -13,10 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include "fake-terminal.h"
-#include "info.h"
-#include "nodes.h"
-#include "session.h"
+#include "commands/search.h"
+#include "session/history.h"
+#include "session/loop.h"
+#include "testing/fake-terminal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "search.h"
+#include "document/search.h"
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "dir.h"
+#include "base/text-buffer.h"
+#include "document/dir.h"
+#include "document/filesys.h"
+#include "document/nodes.h"
+#include "document/references.h"
 #include "fuzz-buffer.h"
-#include "info-utils.h"
-#include "nodes.h"
 #include "xalloc.h"
 
 namespace {

@@ -9,12 +9,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "filesys.h"
+#include "base/text-buffer.h"
+#include "commands/index.h"
+#include "document/filesys.h"
+#include "document/index.h"
+#include "document/nodes.h"
+#include "document/references.h"
+#include "document/tag.h"
 #include "fuzz-buffer.h"
-#include "indices.h"
-#include "info-utils.h"
-#include "nodes.h"
-#include "tag.h"
 #include "xalloc.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "doc.h"
-#include "infomap.h"
+#include "session/command-table.h"
+#include "session/keymap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static std::string path = "/tmp/qm-fuzz-keyfile-" + std::to_string(getpid());

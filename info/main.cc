@@ -1,4 +1,4 @@
-#include "info.h"
+#include "cli.h"
 
 int main(int argc, char **argv) {
   return info_main(argc, argv);

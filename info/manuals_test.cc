@@ -19,13 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "doc.h"
-#include "info.h"
-#include "infodoc.h"
-#include "infomap.h"
-#include "settings.h"
-#include "terminal.h"
-#include "variables.h"
+#include "base/settings.h"
+#include "screen/terminal.h"
+#include "session/command-table.h"
+#include "session/documentation.h"
+#include "session/variables.h"
 
 namespace {
 

@@ -1,0 +1,21 @@
+// Incremental search.
+// Commands: isearch-forward, isearch-backward.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "session/keymap.h"
+
+struct FILE_BUFFER;
+struct NODE;
+struct REFERENCE;
+struct SEARCH_BINDING;
+struct WINDOW;
+
+// 1 while an incremental search runs: searches then report the far end of a
+// match in their direction and leave the echo area alone.
+extern int isearch_is_active;
+
+// Runs an incremental search in window: backward for a negative count.
+void incremental_search(WINDOW *window, int count, unsigned char key);
