@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "commands/search.h"
 #include "session/history.h"

@@ -2,16 +2,13 @@
 
 #include <getopt.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_set>
-#include <vector>
-#include <sys/wait.h>
 
 #include "base/report.h"
 #include "base/settings.h"

@@ -3,12 +3,6 @@
 // printing their location, an apropos listing and the interactive session.
 #pragma once
 
-#include <cstdarg>
-#include <cstdio>
-
-struct NODE;
-struct WINDOW;
-
 // Runs the reader; main() only calls this.
 int info_main(int argc, char **argv);
 

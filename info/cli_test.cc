@@ -1,7 +1,5 @@
 #include "cli.h"
 
-#include "document/dump.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "document/dump.h"
 #include "document/nodes.h"
 #include "testing/testfiles.h"
 #include "xalloc.h"

@@ -1,25 +1,17 @@
 // Helpers that several command families share.
+
 #include "commands/command-util.h"
 
-#include <poll.h>
-#include <sys/select.h>
-#include <unistd.h>
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <cwctype>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "base/report.h"
 #include "base/settings.h"
+#include "base/text-buffer.h"
 #include "commands/scroll.h"
+#include "document/references.h"
 #include "screen/window.h"
 #include "session/history.h"
 

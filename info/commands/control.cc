@@ -2,21 +2,7 @@
 // screen, printing the node.
 // Commands: move-to-window-line, redraw-display, print-node.
 
-#include <poll.h>
-#include <sys/select.h>
-#include <unistd.h>
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <cwctype>
-#include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "document/dump.h"
 #include "screen/display.h"

@@ -1,3 +1,8 @@
+// Footnotes: a node's footnotes, found below its marker line or in a node of
+// its own, shown in a window at the bottom of the screen that holds the
+// generated node "*Footnotes*".
+// Commands: show-footnotes.
+
 #include "commands/footnotes.h"
 
 #include <cctype>
@@ -7,7 +12,9 @@
 
 #include "base/report.h"
 #include "base/settings.h"
+#include "base/text-buffer.h"
 #include "commands/search.h"
+#include "document/references.h"
 #include "i18n.h"
 #include "screen/window.h"
 #include "session/echo-area.h"

@@ -1,19 +1,22 @@
+// The help window (get-help-window, get-info-help-node): a node built on the
+// spot that lists the basic commands, the search path and every binding of
+// both key maps; and describe-key.
+// Commands: describe-key, get-help-window, get-info-help-node.
+
 #include "commands/help.h"
 
 #include <cctype>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/report.h"
+#include "base/text-buffer.h"
 #include "i18n.h"
 #include "screen/window.h"
 #include "session/command-table.h"
+#include "session/documentation.h"
 #include "session/history.h"
 #include "session/input.h"
-
-#include "session/documentation.h"
 
 namespace {
 

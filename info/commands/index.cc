@@ -1,18 +1,22 @@
-#include "commands/index.h"
-#include "document/index.h"
+// Index commands: index search with its next-match stepping, index apropos
+// and the virtual index, on the index of the file shown in a window.
+// Commands: index-search, next-index-match, index-apropos, virtual-index.
 
-#include <algorithm>
+#include "commands/index.h"
+
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
-#include <vector>
+
 #include "base/report.h"
 #include "base/settings.h"
+#include "base/text-buffer.h"
 #include "commands/command-util.h"
 #include "commands/search.h"
+#include "document/index.h"
+#include "document/references.h"
 #include "document/search.h"
 #include "i18n.h"
 #include "mbstr.h"

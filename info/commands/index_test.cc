@@ -1,14 +1,11 @@
 #include "commands/index.h"
-#include "document/index.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "base/report.h"
+#include "document/index.h"
 #include "session/documentation.h"
 #include "testing/index-files.h"
 #include "testing/loop-test.h"

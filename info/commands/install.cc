@@ -1,3 +1,7 @@
+// Connects the commands to the session: every handler into its row of the
+// command table, and the hooks through which the session reaches what the
+// commands provide.
+
 #include "commands/install.h"
 
 #include "commands/footnotes.h"

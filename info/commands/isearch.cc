@@ -1,22 +1,13 @@
 // Incremental search.
 // Commands: isearch-forward, isearch-backward.
+
 #include "commands/isearch.h"
 
-#include <poll.h>
-#include <sys/select.h>
-#include <unistd.h>
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "commands/footnotes.h"
 #include "commands/search.h"

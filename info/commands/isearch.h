@@ -2,15 +2,6 @@
 // Commands: isearch-forward, isearch-backward.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-
-#include "session/keymap.h"
-
-struct FILE_BUFFER;
-struct NODE;
-struct REFERENCE;
-struct SEARCH_BINDING;
 struct WINDOW;
 
 // 1 while an incremental search runs: searches then report the far end of a

@@ -2,23 +2,17 @@
 // Commands: next-node, prev-node, up-node, first-node, last-node, menu-digit, last-menu-item,
 // menu-item, xref-item, select-reference-this-line, find-menu, visit-menu, move-to-next-xref,
 // move-to-prev-xref.
+
 #include "commands/links.h"
 
-#include <poll.h>
 #include <sys/select.h>
-#include <unistd.h>
+
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "base/report.h"
 #include "base/settings.h"
@@ -26,6 +20,7 @@
 #include "commands/motion.h"
 #include "commands/search.h"
 #include "document/man.h"
+#include "document/references.h"
 #include "document/search.h"
 #include "i18n.h"
 #include "mbstr.h"

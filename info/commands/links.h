@@ -5,14 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-#include "session/keymap.h"
-
-struct FILE_BUFFER;
 struct NODE;
 struct REFERENCE;
-struct SEARCH_BINDING;
 struct WINDOW;
 
 // Shows the target of ref in window (its file defaults to the window node's

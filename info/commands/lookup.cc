@@ -3,30 +3,27 @@
 // invocation-node search of --show-options.
 // Commands: goto-node, menu-sequence, goto-invocation-node, man, top-node, dir-node, view-file,
 // kill-node, history-node.
+
 #include "commands/lookup.h"
 
-#include <poll.h>
-#include <sys/select.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "base/report.h"
+#include "base/text-buffer.h"
 #include "commands/command-util.h"
 #include "commands/footnotes.h"
 #include "commands/links.h"
 #include "commands/search.h"
 #include "document/man.h"
+#include "document/references.h"
 #include "i18n.h"
 #include "mbstr.h"
 #include "screen/window.h"

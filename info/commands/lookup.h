@@ -5,15 +5,8 @@
 // kill-node, history-node.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-
-#include "session/keymap.h"
-
-struct FILE_BUFFER;
 struct NODE;
 struct REFERENCE;
-struct SEARCH_BINDING;
 struct WINDOW;
 
 // Follows the menu items named in the null-terminated menus from node and

@@ -1,20 +1,15 @@
 
-#include <gtest/gtest.h>
+#include "commands/lookup.h"
 
-#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "testing/session-fixture.h"
 #include "testing/testfiles.h"
-
-#include "commands/lookup.h"
 
 namespace {
 

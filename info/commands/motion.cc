@@ -2,23 +2,13 @@
 // cursor-movement-scrolls is on).
 // Commands: next-line, prev-line, forward-char, backward-char, forward-word, backward-word,
 // end-of-line, beginning-of-line.
+
 #include "commands/motion.h"
 
-#include <poll.h>
-#include <sys/select.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <cwctype>
-#include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "base/settings.h"
 #include "commands/command-util.h"

@@ -5,14 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-#include "session/keymap.h"
-
-struct FILE_BUFFER;
-struct NODE;
-struct REFERENCE;
-struct SEARCH_BINDING;
 struct WINDOW;
 
 // Brings point into view (scrolling as needed), redraws the window when it

@@ -1,6 +1,7 @@
 // Unit tests of the navigation commands: node lookup, cursor movement,
 // traversal and scrolling, pointers, menus and cross references. They run
 // the commands on the fake terminal over small manuals written here.
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "commands/links.h"
 #include "commands/lookup.h"
 #include "commands/scroll.h"
+#include "document/references.h"
 #include "testing/session-fixture.h"
 #include "testing/testfiles.h"
 #include "xalloc.h"

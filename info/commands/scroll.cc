@@ -4,23 +4,15 @@
 // scroll-forward-page-only-set-window, scroll-backward-set-window,
 // scroll-backward-page-only-set-window, beginning-of-node, end-of-node, down-line, up-line,
 // scroll-half-screen-down, scroll-half-screen-up.
+
 #include "commands/scroll.h"
 
-#include <poll.h>
-#include <sys/select.h>
-#include <unistd.h>
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "base/report.h"
 #include "base/settings.h"
@@ -28,6 +20,7 @@
 #include "commands/footnotes.h"
 #include "commands/links.h"
 #include "commands/motion.h"
+#include "document/references.h"
 #include "i18n.h"
 #include "screen/window.h"
 #include "session/command-table.h"

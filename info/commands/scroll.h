@@ -6,15 +6,7 @@
 // scroll-half-screen-down, scroll-half-screen-up.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-
-#include "session/keymap.h"
-
-struct FILE_BUFFER;
 struct NODE;
-struct REFERENCE;
-struct SEARCH_BINDING;
 struct WINDOW;
 
 // Page size of the set-window paging commands; 0 or below: none.

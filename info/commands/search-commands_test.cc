@@ -1,5 +1,6 @@
 // The search commands, the searches through nodes and documents behind
 // them, incremental search, and the dropping of file texts after a search.
+
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,26 +1,19 @@
 // Searches of the document for a string or regular expression.
 // Commands: toggle-regexp, search, search-case-sensitively, search-backward, search-next,
 // search-previous.
+
 #include "commands/search.h"
 
-#include <poll.h>
-#include <sys/select.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "base/report.h"
 #include "base/settings.h"
+#include "base/text-buffer.h"
 #include "commands/footnotes.h"
 #include "commands/isearch.h"
 #include "document/search.h"

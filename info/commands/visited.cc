@@ -1,7 +1,10 @@
+// The visited-node menu: every node that a window history holds, listed as
+// the menu of the generated node "*Node Menu*", and chosen by name.
+// Commands: list-visited-nodes, select-visited-node.
+
 #include "commands/visited.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +13,7 @@
 #include "base/report.h"
 #include "commands/command-util.h"
 #include "commands/links.h"
+#include "document/references.h"
 #include "i18n.h"
 #include "mbstr.h"
 #include "screen/window.h"

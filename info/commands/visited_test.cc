@@ -1,7 +1,6 @@
 #include "commands/visited.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>

@@ -2,21 +2,8 @@
 // Commands: next-window, prev-window, split-window, delete-window, keep-one-window,
 // scroll-other-window, scroll-other-window-backward, grow-window, tile-windows, toggle-wrap.
 
-#include <poll.h>
-#include <sys/select.h>
-#include <unistd.h>
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <cwctype>
-#include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "base/report.h"
 #include "base/settings.h"

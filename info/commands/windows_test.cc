@@ -1,6 +1,7 @@
 // The window commands: moving between windows, splitting, deleting and
 // keeping one window, scrolling the other window, growing, tiling, wrapping
 // and the search-mode switch.
+
 #include <gtest/gtest.h>
 
 #include <climits>

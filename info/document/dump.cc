@@ -1,17 +1,15 @@
 #include "document/dump.h"
 
-#include <getopt.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
 #include <cerrno>
-#include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
-#include <sys/wait.h>
 
 #include "base/report.h"
 #include "document/filesys.h"

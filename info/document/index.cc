@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
+
 #include "base/report.h"
 #include "base/text-buffer.h"
 #include "document/filesys.h"

@@ -10,7 +10,6 @@ struct FILE_BUFFER;
 struct NODE;
 struct REFERENCE;
 struct TEXT_BUFFER;
-struct WINDOW;
 
 // One index node of the collected index and the range of its entries in
 // the concatenated list (numbered from 0, last inclusive).

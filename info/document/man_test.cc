@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "document/references.h"
 #include "document/search.h"
 #include "testing/fake-terminal.h"
 #include "testing/testfiles.h"

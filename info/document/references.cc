@@ -1,7 +1,6 @@
 #include "document/references.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

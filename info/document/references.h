@@ -1,7 +1,6 @@
 // Header labels, menus and cross references of a node's text.
 #pragma once
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 

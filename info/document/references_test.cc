@@ -1,7 +1,4 @@
 #include "document/references.h"
-#include "base/text-buffer.h"
-#include "document/nodes.h"
-#include "document/filesys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/text-buffer.h"
+#include "document/filesys.h"
+#include "document/nodes.h"
 #include "document/search.h"
 
 namespace {

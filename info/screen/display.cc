@@ -1,16 +1,13 @@
 #include "screen/display.h"
-#include "screen/render.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
-#include <cwctype>
 #include <string>
 #include <vector>
 
 #include "base/settings.h"
+#include "screen/render.h"
 #include "screen/terminal.h"
 #include "screen/window.h"
 #include "xalloc.h"

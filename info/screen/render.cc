@@ -7,7 +7,6 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
-#include <vector>
 
 #include "base/settings.h"
 #include "document/escape.h"

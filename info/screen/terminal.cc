@@ -4,7 +4,6 @@
 #include <termcap.h>
 #include <unistd.h>
 
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

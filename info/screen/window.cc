@@ -1,7 +1,5 @@
-#include "base/report.h"
 #include "screen/window.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -9,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/report.h"
+#include "base/text-buffer.h"
 #include "i18n.h"
 #include "screen/display.h"
 #include "screen/render.h"

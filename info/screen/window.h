@@ -8,10 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/text-buffer.h"
 #include "document/filesys.h"
 #include "document/nodes.h"
-#include "document/references.h"
 
 struct NODE;
 struct KEYMAP;

@@ -1,27 +1,15 @@
-// Key dispatch: key sequences through the key maps, the numeric argument,
-// and the commands that belong to dispatch itself.
-// Commands: numeric-arg-digit-loop, add-digit-to-numeric-arg, universal-argument, abort-key, quit,
-// do-lowercase-version.
 #include "session/dispatch.h"
 
-#include <poll.h>
 #include <sys/select.h>
-#include <unistd.h>
-#include <algorithm>
+
 #include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <cwctype>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "base/report.h"
 #include "base/settings.h"
+#include "base/text-buffer.h"
 #include "i18n.h"
 #include "screen/display.h"
 #include "screen/terminal.h"

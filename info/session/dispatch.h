@@ -5,15 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "session/keymap.h"
-
-struct FILE_BUFFER;
-struct NODE;
-struct REFERENCE;
-struct SEARCH_BINDING;
-struct WINDOW;
 
 // The keys of the sequence being dispatched, NUL-terminated, and its length.
 extern char *info_keyseq;
@@ -44,6 +37,6 @@ void dispatch_error(const char *keyseq);
 void info_initialize_numeric_arg();
 // The commands abort-key, move-to-window-line, redraw-display, quit,
 // do-lowercase-version, universal-argument, add-digit-to-numeric-arg and
-// numeric-arg-digit-loop are declared with the command table (doc.h).
+// numeric-arg-digit-loop are declared with the command table (session/command-table.h).
 // An int product or sum that saturates instead of overflowing.
 int saturate(int64_t value);

@@ -1,9 +1,10 @@
 
+#include "session/documentation.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "session/documentation.h"
 #include "testing/session-fixture.h"
 #include "testing/testfiles.h"
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include "base/report.h"
+#include "base/text-buffer.h"
+#include "document/references.h"
 #include "i18n.h"
 #include "mbstr.h"
 #include "screen/display.h"

@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "document/nodes.h"
-#include "session/keymap.h"
 
 struct WINDOW;
 struct REFERENCE;

@@ -1,6 +1,5 @@
 #include "session/echo-area.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

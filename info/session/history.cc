@@ -1,23 +1,8 @@
-// Window histories: the nodes each window has shown with their places, the
-// generated texts freed once no history holds them, the deletion of a
-// window with its history, and the dropping of file texts no node uses.
 #include "session/history.h"
 
-#include <poll.h>
-#include <sys/select.h>
-#include <unistd.h>
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
-#include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "base/settings.h"
 #include "document/man.h"

@@ -4,14 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-
-#include "session/keymap.h"
 
 struct FILE_BUFFER;
 struct NODE;
-struct REFERENCE;
-struct SEARCH_BINDING;
 struct WINDOW;
 
 // The nodes one window has shown, oldest first, with the first line shown

@@ -1,26 +1,19 @@
 #include "session/history.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <sys/stat.h>
-
-#include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
-
-#include "testing/session-fixture.h"
-#include "testing/testfiles.h"
-#include "xalloc.h"
 
 #include "document/man.h"
 #include "screen/signals.h"
+#include "testing/session-fixture.h"
+#include "testing/testfiles.h"
+#include "xalloc.h"
 
 namespace {
 

@@ -1,22 +1,10 @@
-// Keyboard input: the pushed-back key, the typeahead ring, reading from the
-// terminal or a --restore file, and recording keys with --dribble.
 #include "session/input.h"
 
 #include <poll.h>
-#include <sys/select.h>
 #include <unistd.h>
-#include <algorithm>
-#include <cctype>
+
 #include <cerrno>
-#include <climits>
-#include <cstdarg>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <cwctype>
-#include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "screen/display.h"
 #include "screen/signals.h"

@@ -2,16 +2,7 @@
 // terminal or a --restore file, and recording keys with --dribble.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
-
-#include "session/keymap.h"
-
-struct FILE_BUFFER;
-struct NODE;
-struct REFERENCE;
-struct SEARCH_BINDING;
-struct WINDOW;
 
 // Reads keys from filename before the terminal (--restore), with the
 // display inhibited until it ends; a file that cannot be opened is ignored.

@@ -15,7 +15,7 @@ struct FUNCTION_KEYSEQ;
 // command is run by name).
 typedef void COMMAND_FUNCTION(WINDOW *window, int count, unsigned char key);
 
-// One row of the command table (doc.h).
+// One row of the command table (session/command-table.h).
 struct COMMAND {
   COMMAND_FUNCTION *handler;
   const char *name;       // "next-line"

@@ -1,7 +1,6 @@
 #include "session/keymap.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>

@@ -1,26 +1,12 @@
-// The session: its start (terminal, key maps, windows, signals, screen image),
-// the hooks through which lower layers reach it, and the interactive loop.
-#include "session/documentation.h"
 #include "session/loop.h"
 
-#include <poll.h>
-#include <sys/select.h>
-#include <unistd.h>
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdarg>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "base/report.h"
 #include "base/settings.h"
+#include "base/text-buffer.h"
 #include "document/man.h"
 #include "i18n.h"
 #include "screen/display.h"
@@ -29,6 +15,7 @@
 #include "screen/window.h"
 #include "session/command-table.h"
 #include "session/dispatch.h"
+#include "session/documentation.h"
 #include "session/echo-area.h"
 #include "session/history.h"
 #include "session/input.h"

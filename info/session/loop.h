@@ -2,16 +2,9 @@
 // the hooks through which lower layers reach it, and the interactive loop.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-
 #include "session/keymap.h"
 
-struct FILE_BUFFER;
 struct NODE;
-struct REFERENCE;
-struct SEARCH_BINDING;
-struct WINDOW;
 
 // Set when quit runs while a line is read: every level of the loop ends.
 extern int quit_info_immediately;

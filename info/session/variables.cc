@@ -7,6 +7,8 @@
 
 #include "base/report.h"
 #include "base/settings.h"
+#include "base/text-buffer.h"
+#include "document/references.h"
 #include "i18n.h"
 #include "screen/terminal.h"
 #include "screen/window.h"

@@ -1,5 +1,6 @@
 // User variables: the named int settings that the user can inspect and
 // change, and set for every session from the compiled key file.
+// Commands: describe-variable, set-variable.
 #pragma once
 
 struct REFERENCE;

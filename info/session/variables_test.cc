@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/references.h"
 #include "testing/fake-terminal.h"
 #include "testing/loop-test.h"
 
