@@ -42,8 +42,6 @@ int dump_subnodes = 0;
 
 namespace {
 
-const char kVersion[] = "5.1";
-
 enum {
   OPT_DRIBBLE = 256,
   OPT_INDEX_SEARCH,
@@ -167,7 +165,7 @@ bool parse_options(int argc, char **argv) {
 }
 
 void print_version() {
-  printf(_("info (Moth %s) %s\n"), PACKAGE, kVersion);
+  printf(_("info (Moth %s) %s\n"), PACKAGE, info_version);
   puts("");
   puts(
       _("Copyright (C) 2024 the Quillmark developers.\n"

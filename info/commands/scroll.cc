@@ -226,9 +226,9 @@ void point_to_pagetop(WINDOW *window) {
 
 }  // namespace
 
-void _scroll_forward(WINDOW *window, int count, unsigned char key, int behaviour) {
+void scroll_window_forward(WINDOW *window, int count, unsigned char key, int behaviour) {
   if (count < 0) {
-    _scroll_backward(window, count == INT_MIN ? INT_MAX : -count, key, behaviour);
+    scroll_window_backward(window, count == INT_MIN ? INT_MAX : -count, key, behaviour);
     return;
   }
   if (!window->node) return;
@@ -249,9 +249,9 @@ void _scroll_forward(WINDOW *window, int count, unsigned char key, int behaviour
   if (desired >= top) set_window_pagetop(window, clamp_to_int(desired));
 }
 
-void _scroll_backward(WINDOW *window, int count, unsigned char key, int behaviour) {
+void scroll_window_backward(WINDOW *window, int count, unsigned char key, int behaviour) {
   if (count < 0) {
-    _scroll_forward(window, count == INT_MIN ? INT_MAX : -count, key, behaviour);
+    scroll_window_forward(window, count == INT_MIN ? INT_MAX : -count, key, behaviour);
     return;
   }
   if (!window->node) return;
@@ -294,19 +294,19 @@ void info_global_prev_node(WINDOW *window, int count, unsigned char key) {
 }
 
 void info_scroll_forward(WINDOW *window, int count, unsigned char key) {
-  _scroll_forward(window, count, key, info_scroll_behaviour);
+  scroll_window_forward(window, count, key, info_scroll_behaviour);
 }
 
 void info_scroll_forward_page_only(WINDOW *window, int count, unsigned char key) {
-  _scroll_forward(window, count, key, 2);
+  scroll_window_forward(window, count, key, 2);
 }
 
 void info_scroll_backward(WINDOW *window, int count, unsigned char key) {
-  _scroll_backward(window, count, key, info_scroll_behaviour);
+  scroll_window_backward(window, count, key, info_scroll_behaviour);
 }
 
 void info_scroll_backward_page_only(WINDOW *window, int count, unsigned char key) {
-  _scroll_backward(window, count, key, 2);
+  scroll_window_backward(window, count, key, 2);
 }
 
 namespace {

@@ -24,5 +24,5 @@ int forward_move_node_structure(WINDOW *window, int behaviour);
 int backward_move_node_structure(WINDOW *window, int behaviour);
 // Pages or scrolls window forward / backward by count, moving on through the
 // node structure at a node's end as behaviour says.
-void _scroll_forward(WINDOW *window, int count, unsigned char key, int behaviour);
-void _scroll_backward(WINDOW *window, int count, unsigned char key, int behaviour);
+void scroll_window_forward(WINDOW *window, int count, unsigned char key, int behaviour);
+void scroll_window_backward(WINDOW *window, int count, unsigned char key, int behaviour);

@@ -26,8 +26,6 @@ COMMAND_FUNCTION *ea_last_executed_command = nullptr;
 
 namespace {
 
-const char kVersion[] = "5.1";
-
 // The terminal's key strings, as the key maps expect them.
 void copy_terminal_keys() {
   keymap_terminal_keys[TK_RIGHT] = term_kr;
@@ -173,7 +171,7 @@ void display_startup_message_and_start() {
     text_buffer_printf(&text,
                        _("Welcome to Info version %s. Type \\[get-help-window] for help, "
                          "\\[menu-item] for menu item."),
-                       kVersion);
+                       info_version);
     window_message_in_echo_area("%s", replace_in_documentation(text.base, 0));
     text_buffer_free(&text);
   }

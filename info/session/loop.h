@@ -6,6 +6,9 @@
 
 struct NODE;
 
+// The reader's version, as the welcome line and --version name it.
+inline constexpr char info_version[] = "5.1";
+
 // Set when quit runs while a line is read: every level of the loop ends.
 extern int quit_info_immediately;
 // Handler of the last command run from an Info window / from the echo area.
