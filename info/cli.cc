@@ -220,11 +220,7 @@ int index_search_or_options_session(NODE *node, char **args) {
     status = dump_node_to_file(windows->node, user_output_filename, dump_subnodes);
   else
     info_read_and_dispatch();
-  terminal_goto_xy(0, screenheight - 1);
-  terminal_clear_to_eol();
-  fflush(stdout);
-  terminal_unprep_terminal();
-  close_dribble_file();
+  info_end_session();
   return status;
 }
 

@@ -58,13 +58,6 @@ bool wakeup_readable() {
 class Signals : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The handler hands the terminal back through standard input's
-    // settings: keep the test's own terminal out of reach.
-    ensure_stdin_open();
-    saved_stdin = dup(0);
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    close(null);
     struct sigaction prev = {};
     prev.sa_handler = previous_usr1;
     sigemptyset(&prev.sa_mask);
@@ -84,10 +77,8 @@ class Signals : public ::testing::Test {
   }
   void TearDown() override {
     terminal_prepared_p = 0;
-    dup2(saved_stdin, 0);
-    close(saved_stdin);
   }
-  int saved_stdin = -1;
+  StdinAtDevNull stdin_at_dev_null;
   std::string text = numbered_lines(100);
   NODE node = make_node(text, "Lines");
 };

@@ -251,11 +251,6 @@ TEST_F(ManualPages, HeldNodesSurviveTheTextMoving) {
 class Resize : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensure_stdin_open();
-    saved_stdin = dup(0);
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    close(null);
     signal(SIGWINCH, SIG_DFL);
     start_reader();
     window_set_node_of_window(windows, &node);
@@ -264,10 +259,8 @@ class Resize : public ::testing::Test {
   }
   void TearDown() override {
     terminal_prepared_p = 0;
-    dup2(saved_stdin, 0);
-    close(saved_stdin);
   }
-  int saved_stdin = -1;
+  StdinAtDevNull stdin_at_dev_null;
   std::string text = numbered_lines(100);
   NODE node = make_node(text, "Lines");
 };

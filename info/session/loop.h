@@ -35,5 +35,8 @@ void display_startup_message_and_start();
 // Redraws, runs the loop, then restores the terminal and closes the
 // keystroke record; returns to its caller, which exits.
 void info_session();
+// Clears the last screen line with the cursor on it, restores the terminal
+// and closes the keystroke record.
+void info_end_session();
 // The interactive loop, also entered again by each line read in the echo area.
 void info_read_and_dispatch();

@@ -222,6 +222,29 @@ inline void ensure_stdin_open() {
   }
 }
 
+// Standard input on /dev/null for as long as the object lives: the signal
+// handlers hand the terminal back through its settings, and the test's own
+// terminal stays out of their reach.
+class StdinAtDevNull {
+ public:
+  StdinAtDevNull() {
+    ensure_stdin_open();
+    saved_ = dup(0);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    close(null);
+  }
+  ~StdinAtDevNull() {
+    dup2(saved_, 0);
+    close(saved_);
+  }
+  StdinAtDevNull(const StdinAtDevNull &) = delete;
+  StdinAtDevNull &operator=(const StdinAtDevNull &) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 // A fresh screen of cols by rows behind the fake terminal: windows, image,
 // default settings, and no typed-ahead input.
 inline void setup_screen(int cols, int rows) {
