@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "nodes.h"
+#include "document/nodes.h"
 
 inline void free_fuzz_file_buffer(FILE_BUFFER *fb) {
   free_file_buffer_tags(fb);

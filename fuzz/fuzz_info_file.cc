@@ -10,7 +10,6 @@
 #include <string>
 
 #include "base/text-buffer.h"
-#include "commands/index.h"
 #include "document/filesys.h"
 #include "document/index.h"
 #include "document/nodes.h"

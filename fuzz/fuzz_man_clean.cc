@@ -9,16 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "base/text-buffer.h"
-#include "cli.h"
-#include "document/dump.h"
 #include "document/filesys.h"
 #include "document/man.h"
 #include "document/nodes.h"
 #include "document/references.h"
 #include "document/search.h"
-#include "screen/display.h"
-#include "screen/render.h"
 #include "xalloc.h"
 
 namespace {
