@@ -24,4 +24,3 @@ extern int dump_subnodes;            // --subnodes, or implied by non-terminal o
 
 // Prints the usage text on standard output and exits with status 0.
 [[noreturn]] void info_short_help();
-

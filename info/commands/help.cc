@@ -208,7 +208,8 @@ void create_internal_info_help_node(int help_is_only_window_p) {
   add_to_message_buffer(_("Commands available in the echo area:\n\n"));
   dump_map_to_message_buffer("", echo_area_keymap);
 
-  const std::string execute_keys = where_is(info_keymap, &function_doc_array[CMD_info_execute_command]);
+  const std::string execute_keys =
+      where_is(info_keymap, &function_doc_array[CMD_info_execute_command]);
   bool listed = false;
   for (COMMAND *command = function_doc_array; command->name; command++) {
     if (command->handler == info_do_lowercase_version || has_keys(command)) continue;

@@ -15,4 +15,3 @@ void do_info_index_search(WINDOW *window, int count, const char *search_string);
 // True when the index of the window's file has an entry labelled exactly
 // string or containing it ignoring case; false for a null string.
 int index_entry_exists(WINDOW *window, const char *string);
-

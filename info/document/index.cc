@@ -201,7 +201,8 @@ REFERENCE **apropos_in_all_indices(const char *search_string, int inform) {
     scanned_files.push_back(fb);
     const bool notice = inform && filesys_show_notice;
     if (notice)
-      filesys_show_notice(string_printf(_("Scanning indices of `%s'..."), or_empty(fb->filename)).c_str());
+      filesys_show_notice(
+          string_printf(_("Scanning indices of `%s'..."), or_empty(fb->filename)).c_str());
     RecordedIndex saved = take_recorded_index();
     REFERENCE **entries = info_indices_of_file_buffer(fb);
     restore_recorded_index(saved);

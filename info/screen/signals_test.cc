@@ -75,9 +75,7 @@ class Signals : public ::testing::Test {
     quit_seen = 0;
     ending_seen = 0;
   }
-  void TearDown() override {
-    terminal_prepared_p = 0;
-  }
+  void TearDown() override { terminal_prepared_p = 0; }
   StdinAtDevNull stdin_at_dev_null;
   std::string text = numbered_lines(100);
   NODE node = make_node(text, "Lines");

@@ -611,8 +611,8 @@ void window_make_modeline(WINDOW *window) {
   else if (L <= sheight(window))
     location = "Bot";
   else
-    location =
-        string_printf("%2d%%", static_cast<int>(static_cast<float>(P) / static_cast<float>(N) * 100));
+    location = string_printf("%2d%%",
+                             static_cast<int>(static_cast<float>(P) / static_cast<float>(N) * 100));
 
   const char *nodename = node && node->nodename ? node->nodename : "*no node*";
   const char *file = node && node->filename ? last_component(node->filename) : "*no file*";
@@ -623,10 +623,11 @@ void window_make_modeline(WINDOW *window) {
 
   std::string text;
   if (!main_file && !*file)
-    text = string_printf(_("-%s---Info: %s, %d lines --%s--"), wrap, nodename, lines, location.c_str());
+    text = string_printf(_("-%s---Info: %s, %d lines --%s--"), wrap, nodename, lines,
+                         location.c_str());
   else
-    text = string_printf(_("-%s%s-Info: (%s)%s, %d lines --%s--"), wrap, zz, main_file ? main_file : file,
-                   nodename, lines, location.c_str());
+    text = string_printf(_("-%s%s-Info: (%s)%s, %d lines --%s--"), wrap, zz,
+                         main_file ? main_file : file, nodename, lines, location.c_str());
   if (main_file) text += string_printf(_(" Subfile: %s"), file);
   if (node && (node->flags & NF_RELOCATED)) text += _("--*** Tags out of Date ***");
 

@@ -16,9 +16,7 @@ int info_windows_index = 0;
 int info_windows_slots = 0;
 void (*node_change_notifier)(WINDOW *window) = nullptr;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 INFO_WINDOW *get_info_window_of_window(WINDOW *window) {
   for (int i = 0; i < info_windows_index; i++)

@@ -65,7 +65,8 @@ void info_gc_file_buffers();
 
 // Deferred freeing of generated texts (help, footnotes, completions,
 // apropos results, the visited-node menu): a registered text is freed once no
-// window history holds a node that shows it. The registered texts, null-terminated, with their count and capacity.
+// window history holds a node that shows it. The registered texts, null-terminated, with their
+// count and capacity.
 extern char **gcable_pointers;
 extern int gcable_pointers_index;
 extern int gcable_pointers_slots;

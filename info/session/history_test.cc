@@ -163,13 +163,14 @@ class ManualPages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir = new TempDir;
-    std::string path = dir->write("man",
-                                  "#!/bin/sh\n"
-                                  "case \"$2\" in\n"
-                                  "  ok) printf 'NAME\\n  ok - a page\\n' ;;\n"
-                                  "  big*) i=0; while [ $i -lt 400 ]; do echo \"line $i of $2, long enough\"; "
-                                  "i=$((i+1)); done ;;\n"
-                                  "esac\n");
+    std::string path =
+        dir->write("man",
+                   "#!/bin/sh\n"
+                   "case \"$2\" in\n"
+                   "  ok) printf 'NAME\\n  ok - a page\\n' ;;\n"
+                   "  big*) i=0; while [ $i -lt 400 ]; do echo \"line $i of $2, long enough\"; "
+                   "i=$((i+1)); done ;;\n"
+                   "esac\n");
     chmod(path.c_str(), 0755);
     setenv("INFO_MAN_COMMAND", path.c_str(), 1);
   }
@@ -257,9 +258,7 @@ class Resize : public ::testing::Test {
     remember_window_and_node(windows, &node);
     initialize_info_signal_handler();
   }
-  void TearDown() override {
-    terminal_prepared_p = 0;
-  }
+  void TearDown() override { terminal_prepared_p = 0; }
   StdinAtDevNull stdin_at_dev_null;
   std::string text = numbered_lines(100);
   NODE node = make_node(text, "Lines");

@@ -767,8 +767,7 @@ TEST_F(KeymapTest, RecordsCutShortAreReported) {
       "info: Bad data in bindcomp file -- some var settings ignored\n",
       initialize_with(path));
   // Only the first is kept for the echo area.
-  EXPECT_STREQ("Bad data in bindcomp file -- some key bindings ignored",
-               key_file_first_message());
+  EXPECT_STREQ("Bad data in bindcomp file -- some key bindings ignored", key_file_first_message());
   EXPECT_EQ("quit", runs(info_keymap, "a"));
   EXPECT_EQ("echo-area-abort", runs(echo_area_keymap, "a"));
   EXPECT_EQ(3, min_search_length);

@@ -108,5 +108,5 @@ class Reads : public EchoArea {
 
 // A command bound for the test in the echo-area map.
 inline COMMAND_FUNCTION *probe_action = nullptr;
-inline COMMAND probe = {[](WINDOW *w, int c, unsigned char k) { probe_action(w, c, k); }, "probe", nullptr,
-                 ""};
+inline COMMAND probe = {[](WINDOW *w, int c, unsigned char k) { probe_action(w, c, k); }, "probe",
+                        nullptr, ""};

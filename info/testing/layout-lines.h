@@ -19,7 +19,7 @@ struct Collected {
 };
 
 inline int collect(void *closure, size_t, size_t ll, const char *start, char *printed, size_t bytes,
-            size_t width) {
+                   size_t width) {
   Collected *c = static_cast<Collected *>(closure);
   c->lines.push_back(
       {std::string(printed, bytes), width, static_cast<size_t>(start - c->base), ll});
