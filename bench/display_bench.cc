@@ -16,6 +16,7 @@
 #include "screen/display.h"
 #include "screen/terminal.h"
 #include "screen/window.h"
+#include "session/input.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ int main() {
     fprintf(report, "display: the xterm description cannot scroll; no figures\n");
     return 1;
   }
+  // Redisplay asks the input for typeahead as it does in a session.
+  display_typeahead_p = info_any_buffered_input_p;
   window_initialize_windows(80, 24);
   display_initialize_display(80, 24);
 

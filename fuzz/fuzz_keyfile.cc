@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   keymap_discard_keymap(echo_area_keymap, nullptr);
   info_keymap = echo_area_keymap = nullptr;
   // Discarding both maps must leave no registration behind.
-  for (const COMMAND *c = function_doc_array; c->handler; c++)
+  for (const COMMAND *c = function_doc_array; c->name; c++)
     if (c->keys) abort();
   return 0;
 }

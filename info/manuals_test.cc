@@ -260,7 +260,7 @@ TEST_F(Manuals, EveryCommandHasAnEntryWithAllItsKeysInBothStyles) {
           << lines[at];
     }
   }
-  for (COMMAND *command = function_doc_array; command->handler; command++)
+  for (COMMAND *command = function_doc_array; command->name; command++)
     EXPECT_EQ(1, entries[command->name]) << command->name;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "i18n.h"
+#include "strformat.h"
 #include "xalloc.h"
 
 int info_error_was_printed = 0;
@@ -73,12 +74,7 @@ void info_report_text(const char *text, size_t len) {
 }
 
 void vinfo_error(const char *format, va_list ap) {
-  va_list copy;
-  va_copy(copy, ap);
-  int n = vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) vsnprintf(text.data(), text.size() + 1, format, ap);
+  const std::string text = string_vprintf(format, ap);
   info_report_text(text.data(), text.size());
 }
 

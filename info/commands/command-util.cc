@@ -48,16 +48,6 @@ bool traverse(WINDOW *window, int dir) {
   return result == 0 && !info_error_was_printed;
 }
 
-// The catalogue's text with arg filled in, for prompts.
-std::string format_prompt(const char *format, const char *arg) {
-  TEXT_BUFFER buf;
-  text_buffer_init(&buf);
-  text_buffer_printf(&buf, format, arg);
-  std::string prompt(buf.base, buf.used);
-  text_buffer_free(&buf);
-  return prompt;
-}
-
 // The file a window's node comes from: the main file of a split document,
 // else its own file; "" for a window without a node.
 const char *file_of_node(const NODE *node) {

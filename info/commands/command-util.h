@@ -21,8 +21,6 @@ bool has_lines(const WINDOW *window);
 // Moves on through the node structure in direction dir with the current
 // behaviour; true when it got to another node without a report.
 bool traverse(WINDOW *window, int dir);
-// The catalogue's text with arg filled in, for prompts.
-std::string format_prompt(const char *format, const char *arg);
 // The file a window's node comes from: the main file of a split document,
 // else its own file; "" for a window without a node.
 const char *file_of_node(const NODE *node);
@@ -30,6 +28,7 @@ const char *file_of_node(const NODE *node);
 void parse_prev(NODE *node);
 // Notes the node as passed; false when it was passed already.
 bool first_visit(std::unordered_set<const char *> &seen, const NODE *node);
+// True when the pointer just parsed (info_parse_label) names a file or a node.
 bool pointer_present();
 // True when the pointer just parsed leads somewhere within the document: it
 // names a node, or names only a file that is not a directory file.

@@ -37,10 +37,6 @@ int index_partial = 0;
 
 char apropos_nodename[] = "*Apropos*";
 
-const char *or_empty(const char *s) {
-  return s ? s : "";
-}
-
 // The index of the window's file: the cached one when it was collected for
 // that file, else collected afresh (announced with inform).
 REFERENCE **index_of_window(WINDOW *window, bool inform) {

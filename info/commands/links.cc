@@ -29,6 +29,7 @@
 #include "session/dispatch.h"
 #include "session/echo-area.h"
 #include "session/history.h"
+#include "strformat.h"
 #include "xalloc.h"
 
 void info_select_reference(WINDOW *window, REFERENCE *ref) {
@@ -279,7 +280,7 @@ void info_menu_or_ref_item(WINDOW *window, int, unsigned char key, REFERENCE **(
   if (ask) {
     std::string prompt;
     if (defentry)
-      prompt = format_prompt(menu_mode ? _("Menu item (%s): ") : _("Follow xref (%s): "),
+      prompt = string_printf(menu_mode ? _("Menu item (%s): ") : _("Follow xref (%s): "),
                              defentry->label);
     else
       prompt = menu_mode ? _("Menu item: ") : _("Follow xref: ");

@@ -30,6 +30,7 @@
 #include "session/command-table.h"
 #include "session/echo-area.h"
 #include "session/history.h"
+#include "strformat.h"
 #include "xalloc.h"
 
 char *program_name_from_file_name(const char *file_name) {
@@ -294,7 +295,7 @@ void info_menu_sequence(WINDOW *window, int, unsigned char) {
 void info_goto_invocation_node(WINDOW *window, int, unsigned char) {
   const char *file = file_of_node(window->node);
   char *program = program_name_from_file_name(file);
-  std::string prompt = format_prompt(_("Find Invocation node of [%s]: "), program);
+  std::string prompt = string_printf(_("Find Invocation node of [%s]: "), program);
   auto ask = [&](WINDOW *w) { return info_read_in_echo_area(w, prompt.c_str()); };
   info_read_and_act(window, ask, READ_ACT_ON_EMPTY, [&](WINDOW *w, char *line) {
     NODE *top = info_get_node(file, "Top", NODE_NAME_DEFAULT);
@@ -344,7 +345,7 @@ char *read_nodename_to_kill(WINDOW *window) {
     const NODE *node = info_windows[i]->window->node;
     if (node && node->nodename) add_completion_item(&items, &index, &slots, 10, node->nodename);
   }
-  std::string prompt = format_prompt(_("Kill node (%s): "), def);
+  std::string prompt = string_printf(_("Kill node (%s): "), def);
   char *answer = info_read_completing_in_echo_area(window, prompt.c_str(), items);
   info_free_references(items);
   if (answer && !*answer) {

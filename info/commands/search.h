@@ -50,6 +50,7 @@ int64_t info_target_search_node(NODE *node, const char *label, int64_t start, in
 // The loaded file of the window's node (by its main file, else its file),
 // or null when the window has no node or the node names no file.
 FILE_BUFFER *file_buffer_of_window(WINDOW *window);
+// True when string holds an upper-case letter (the search then heeds case).
 bool has_upper_case(const char *string);
 // Where a literal search backward starts so that it takes the nearest match
 // that begins before offset, as a regular-expression search does: the

@@ -27,10 +27,6 @@ int index_nodenames_slots = 0;
 
 namespace {
 
-const char *or_empty(const char *s) {
-  return s ? s : "";
-}
-
 void free_reference(REFERENCE *ref) {
   free(ref->label);
   free(ref->filename);

@@ -38,6 +38,10 @@ extern int index_nodenames_slots;
 REFERENCE **info_indices_of_file_buffer(FILE_BUFFER *fb);
 // Appends the span of node's menu items to the span table.
 void add_index_to_index_nodenames(REFERENCE **menu, NODE *node);
+// The text, or "" for a missing one (entries may lack a file or a node).
+inline const char *or_empty(const char *s) {
+  return s ? s : "";
+}
 // Forgets which file the cache was collected for.
 void forget_recorded_file();
 

@@ -46,4 +46,5 @@ REFERENCE **info_concatenate_references(REFERENCE **ref1, REFERENCE **ref2);
 REFERENCE *info_copy_reference(const REFERENCE *ref);
 // Frees the array, its records and their strings.
 void info_free_references(REFERENCE **references);
+// The number of records of a null-terminated array (0 for null).
 size_t count_references(REFERENCE **refs);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/text-buffer.h"
-#include "document/filesys.h"
 
 namespace {
 

@@ -16,8 +16,6 @@ int info_windows_index = 0;
 int info_windows_slots = 0;
 void (*node_change_notifier)(WINDOW *window) = nullptr;
 
-namespace {}  // namespace
-
 INFO_WINDOW *get_info_window_of_window(WINDOW *window) {
   for (int i = 0; i < info_windows_index; i++)
     if (info_windows[i]->window == window) return info_windows[i];

@@ -52,4 +52,6 @@ void open_dribble_file(const char *filename);
 void close_dribble_file();
 // Appends key to the record, if one is open.
 void dribble(unsigned char key);
+// The descriptor keys are read from: the input stream's (--restore or the
+// terminal), else standard input.
 int info_input_fd();

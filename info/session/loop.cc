@@ -195,8 +195,9 @@ void info_end_session() {
 
 void info_read_and_dispatch() {
   while (!quit_info_immediately) {
-    if (info_last_executed_command != command_handler(CMD_info_next_line) &&
-        info_last_executed_command != command_handler(CMD_info_prev_line))
+    if (!info_last_executed_command ||
+        (info_last_executed_command != command_handler(CMD_info_next_line) &&
+         info_last_executed_command != command_handler(CMD_info_prev_line)))
       active_window->goal_column = -1;
     int kills = 0;
     if (echo_area_is_active) {

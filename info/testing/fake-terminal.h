@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "cli.h"
-#include "document/dump.h"
 #include "document/nodes.h"
 #include "mbiter.h"
 #include "screen/display.h"

@@ -2,6 +2,8 @@
 // of the search path, and a dir file that lists them.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <utility>
 #include <vector>

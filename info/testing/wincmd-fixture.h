@@ -12,13 +12,8 @@
 
 #include "base/report.h"
 #include "base/settings.h"
-#include "base/text-buffer.h"
-#include "cli.h"
-#include "commands/footnotes.h"
-#include "document/dump.h"
 #include "document/filesys.h"
 #include "document/nodes.h"
-#include "document/references.h"
 #include "screen/window.h"
 #include "session/echo-area.h"
 #include "testing/session-fixture.h"
