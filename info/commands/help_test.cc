@@ -253,7 +253,7 @@ TEST_F(HelpWindow, InfoTutorialShownAlreadyUnderAnyOfItsNames) {
       {"/usr/doc/info.gz", "Help", true},
       {"/usr/doc/info.info.gz", "Top", false},
       {"/usr/doc/infobase.info", "Help", false},
-      {"/usr/doc/info.texi", "Help", false},
+      {"/usr/doc/info.txt", "Help", false},
       {"/usr/doc/reader.info.gz", "Help", false},
   };
   setenv("INFO_MAN_COMMAND", "/bin/false", 1);
