@@ -5,14 +5,15 @@
 CMAKE ?= cmake
 CTEST ?= ctest
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# A build directory keeps the generator it was made with (scripts/configure).
+CONFIGURE = CMAKE=$(CMAKE) sh scripts/configure
 
 .PHONY: all build check check-sanitize demo bench pot fuzz clean install
 
 all: build
 
 build:
-	$(CMAKE) -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE) build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	$(CMAKE) --build build -j $(JOBS)
 
 # The same steps as the README's test command, without installing packages.
@@ -20,7 +21,7 @@ check:
 	QM_SKIP_DEPS=1 JOBS=$(JOBS) sh scripts/check
 
 check-sanitize:
-	$(CMAKE) -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON -DQM_SANITIZE=ON
+	$(CONFIGURE) build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON -DQM_SANITIZE=ON -DQM_TESTS=ON
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -30,16 +31,16 @@ demo: build
 	@sh scripts/demo build
 
 bench:
-	$(CMAKE) -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF
+	$(CONFIGURE) build-bench -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF
 	$(CMAKE) --build build-bench -j $(JOBS)
 	sh bench/run build-bench
 
 pot:
-	$(CMAKE) -S . -B build $(GENERATOR)
+	$(CONFIGURE) build
 	$(CMAKE) --build build --target pot
 
 fuzz:
-	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_FUZZ=ON
+	CC=clang CXX=clang++ $(CONFIGURE) build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_FUZZ=ON
 	$(CMAKE) --build build-fuzz -j $(JOBS)
 	sh fuzz/run build-fuzz
 
