@@ -20,8 +20,10 @@ build:
 check:
 	QM_SKIP_DEPS=1 JOBS=$(JOBS) sh scripts/check
 
+# Tested only, never installed: its prefix lies inside it (see scripts/check).
 check-sanitize:
-	$(CONFIGURE) build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON -DQM_SANITIZE=ON -DQM_TESTS=ON
+	$(CONFIGURE) build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON -DQM_SANITIZE=ON -DQM_TESTS=ON \
+	  -DCMAKE_INSTALL_PREFIX=$(CURDIR)/build-asan/prefix
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
