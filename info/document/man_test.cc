@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "document/references.h"
+#include "base/settings.h"
+#include "document/nodes.h"
 #include "document/search.h"
-#include "testing/fake-terminal.h"
 #include "testing/testfiles.h"
 #include "xalloc.h"
 
