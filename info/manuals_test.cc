@@ -2,13 +2,16 @@
 // doc/readerguide.info) against the reader itself: every key they name runs
 // the command they say, in the key style they say; the guide has an entry
 // for every command with all of its keys in both styles, and one for every
-// user variable with its values and its initial value.
+// user variable with its values and its initial value, and its index leads
+// to each of them; every link, as the reader finds and parses links, is
+// one that the text means and leads to the node it names.
 //
 // Keys are compared by the names the reader gives them (the names of help
 // and describe-key), on a terminal that sends the common xterm strings.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,6 +23,11 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "commands/search.h"
+#include "document/filesys.h"
+#include "document/index.h"
+#include "document/nodes.h"
+#include "document/references.h"
 #include "screen/terminal.h"
 #include "session/command-table.h"
 #include "session/documentation.h"
@@ -364,6 +372,210 @@ TEST_F(Manuals, EveryVariableHasAnEntryWithItsValuesAndItsInitialValue) {
   }
   for (const INFO_VARIABLE *v = info_variables; v->name; v++)
     EXPECT_EQ(1, entries[v->name]) << v->name;
+}
+
+// The manuals as the reader loads them, from the doc directory alone.
+FILE_BUFFER *loaded_manual(const char *name) {
+  static bool path_set = false;
+  if (!path_set) {
+    zap_infopath();
+    info_add_path(QM_DOC_DIR, PATH_IN_FRONT);
+    path_set = true;
+  }
+  return info_find_file(name);
+}
+
+// The paragraphs of a node's prose, each on one line: lines joined with a
+// blank, a paragraph ended by an empty line. Menu lines are left out.
+std::vector<std::string> paragraphs_of(const Node &node) {
+  std::vector<std::string> out(1);
+  for (size_t i = 1; i < node.lines.size(); i++) {
+    std::string line = node.lines[i];
+    if (line.rfind("* ", 0) == 0) continue;
+    line.erase(0, line.find_first_not_of(' '));
+    if (line.empty()) {
+      if (!out.back().empty()) out.emplace_back();
+      continue;
+    }
+    out.back() += (out.back().empty() ? "" : " ") + line;
+  }
+  return out;
+}
+
+// Where move-to-next-xref stops in a node, each with the offset where the
+// label of the link begins: every "*note" in either case, and every line
+// that begins with "* " but the menu's marker line.
+std::vector<std::pair<int64_t, int64_t>> link_stops(NODE *node) {
+  auto label_start = [node](int64_t at) {
+    while (at < node->nodelen && (node->contents[at] == ' ' || node->contents[at] == '\t'))
+      at++;
+    return at;
+  };
+  std::vector<std::pair<int64_t, int64_t>> stops;
+  for (int64_t at = 0; (at = info_search_in_node("*Note", node, at, nullptr, 1, 0, 0)) >= 0; at++)
+    stops.emplace_back(at, label_start(at + 5));
+  for (int64_t at = 0; (at = info_search_in_node("\n* ", node, at, nullptr, 1, 0, 0)) >= 0; at++)
+    if (std::string(node->contents + at,
+                    static_cast<size_t>(std::min<int64_t>(8, node->nodelen - at))) != "\n* Menu:")
+      stops.emplace_back(at + 1, label_start(at + 3));
+  return stops;
+}
+
+// Every link of both manuals as the reader finds and parses them. Each
+// place where move-to-next-xref stops opens a menu item or a cross
+// reference that the parser reads, so that RET there follows that link and
+// no other; and each link, followed as select-reference-this-line follows
+// it, reaches the very node it names in the manual it names. A quoted
+// "*note" in explanatory text is a stop that opens no link.
+TEST_F(Manuals, EveryLinkIsOneTheTextMeansAndLeadsToTheNodeItNames) {
+  int links = 0;
+  for (const char *manual : {"info", "readerguide"}) {
+    FILE_BUFFER *fb = loaded_manual(manual);
+    ASSERT_NE(nullptr, fb) << manual;
+    for (TAG **tag = fb->tags; tag && *tag; tag++) {
+      if ((*tag)->nodelen == 0) continue;  // an anchor
+      NODE *node = info_get_node_of_file_buffer((*tag)->nodename, fb);
+      ASSERT_NE(nullptr, node) << (*tag)->nodename;
+      const std::string where = std::string(manual) + " node " + node->nodename;
+      REFERENCE **refs =
+          info_concatenate_references(info_xrefs_of_node(node), info_menu_of_node(node));
+      for (const auto &[stop, label] : link_stops(node)) {
+        bool opens = false;
+        for (REFERENCE **r = refs; r && *r; r++)
+          opens |= (*r)->start == label;
+        EXPECT_TRUE(opens) << where << ": a stop that opens no link: "
+                           << std::string(node->contents + stop,
+                                          std::min<int64_t>(40, node->nodelen - stop));
+      }
+      for (REFERENCE **r = refs; r && *r; r++) {
+        SCOPED_TRACE(where + ", link " + (*r)->label);
+        const char *file = (*r)->filename ? (*r)->filename : node->filename;
+        const char *name = (*r)->nodename ? (*r)->nodename : "Top";
+        NODE *target = info_get_node(file, name, NODE_NAME_VERBATIM);
+        ASSERT_NE(nullptr, target) << file << " " << name;
+        // The node it names: "(file)node" names both.
+        std::string named_file = (*r)->filename ? (*r)->filename : manual;
+        std::string named_node = name;
+        if (named_node[0] == '(' && named_node.find(')') != std::string::npos) {
+          named_file = named_node.substr(1, named_node.find(')') - 1);
+          named_node = named_node.substr(named_node.find(')') + 1);
+          if (named_node.empty()) named_node = "Top";
+        }
+        EXPECT_EQ(named_node, target->nodename);
+        EXPECT_EQ(named_file + ".info", filename_non_directory(target->filename));
+        if ((*r)->line_number > 0) {
+          EXPECT_LE((*r)->line_number,
+                    std::count(target->contents, target->contents + target->nodelen, '\n'));
+        }
+        free(target);
+        links++;
+      }
+      info_free_references(refs);
+      free(node);
+    }
+  }
+  EXPECT_GT(links, 100);
+}
+
+// The guide's index names every command and every variable, and the entry
+// of that name (the one index-search takes first) leads to the line that
+// starts its description; the subjects that users look up are there too.
+TEST_F(Manuals, IndexLeadsToEveryCommandAndVariable) {
+  REFERENCE **entries = info_indices_of_file_buffer(loaded_manual("readerguide"));
+  ASSERT_NE(nullptr, entries);
+  // Where each name is described: its node, and its line there (the
+  // header is line 1).
+  std::map<std::string, std::pair<std::string, int>> described;
+  for (const Node &node : nodes_of(*guide))
+    for (size_t i = 1; i < node.lines.size(); i++)
+      described.emplace(node.lines[i], std::make_pair(node.name, static_cast<int>(i + 1)));
+  std::vector<std::string> names;
+  for (const COMMAND *command = function_doc_array; command->name; command++)
+    names.push_back(command->name);
+  for (const INFO_VARIABLE *v = info_variables; v->name; v++)
+    names.push_back(v->name);
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    auto at = described.find(name);
+    ASSERT_NE(described.end(), at) << "not described";
+    REFERENCE *entry = nullptr;
+    for (REFERENCE **e = entries; *e && !entry; e++)
+      if (index_entry_matches(*e, name.c_str(), name.size())) entry = *e;
+    ASSERT_NE(nullptr, entry) << "no index entry";
+    EXPECT_EQ(at->second.first, or_empty(entry->nodename));
+    EXPECT_EQ(at->second.second, entry->line_number);
+  }
+  const char *const subjects[] = {"search", "window", "footnote", "key file", "dir", "compressed"};
+  for (const char *subject : subjects) {
+    bool found = false;
+    for (REFERENCE **e = entries; *e; e++)
+      found |= strstr((*e)->label, subject) != nullptr;
+    EXPECT_TRUE(found) << subject;
+  }
+  info_free_references(entries);
+}
+
+// Forms that say more than the reader does unless they come with what
+// makes them true: each paragraph of either manual (a command's entry is
+// one) that holds the form also holds the qualification.
+TEST_F(Manuals, TextsSayWhenTheirKeysDoWhatTheySay) {
+  struct Rule {
+    const char *form;
+    const char *needs;
+    const char *why;
+  } rules[] = {
+      {"'C-x C-c'", "interrupt character",
+       "where C-c is the terminal's interrupt character, C-x C-c interrupts the reader"},
+      {"'C-g'[^.]*\\b(answer|question)\\b|echo-area-abort", "\\bsecond\\b",
+       "the first C-g empties an answer that holds text; only a second one gives up"},
+  };
+  for (const Rule &rule : rules) {
+    int found = 0;
+    for (const std::string *manual : {tutorial, guide})
+      for (const Node &node : nodes_of(*manual))
+        for (const std::string &text : paragraphs_of(node)) {
+          if (!std::regex_search(text, std::regex(rule.form))) continue;
+          found++;
+          EXPECT_TRUE(std::regex_search(text, std::regex(rule.needs)))
+              << rule.why << "; node " << node.name << ": " << text;
+        }
+    // Each form is in both manuals.
+    EXPECT_GE(found, 2) << rule.form;
+  }
+}
+
+// The tutorial names the keys of one style; its first node says which, and
+// where the keys of the other are listed, in keys that work in both.
+TEST_F(Manuals, TutorialSaysWhichKeyStyleItNames) {
+  std::vector<Node> nodes = nodes_of(*tutorial);
+  ASSERT_FALSE(nodes.empty());
+  ASSERT_EQ("Top", nodes[0].name);
+  std::string text;
+  for (const std::string &paragraph : paragraphs_of(nodes[0]))
+    text += paragraph + "\n";
+  EXPECT_TRUE(std::regex_search(text, std::regex("keys of the default (key )?style"))) << text;
+  EXPECT_NE(std::string::npos, text.find("'--vi-keys'")) << text;
+  // Every key it names there runs the same command in both styles.
+  static const std::regex mention("'([^'\\s][^']*)' \\(([a-z][a-z0-9-]*)\\)");
+  int keys = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), mention), end; it != end; ++it, keys++)
+    for (const Style &style : {styles[0], styles[1]}) {
+      auto found = style.info.find((*it)[1]);
+      ASSERT_NE(style.info.end(), found) << it->str();
+      EXPECT_EQ(std::set<std::string>{(*it)[2]}, found->second) << it->str();
+    }
+  EXPECT_GT(keys, 0);
+  // A link leads to the guide's account of the two styles.
+  NODE *top = info_get_node_of_file_buffer("Top", loaded_manual("info"));
+  ASSERT_NE(nullptr, top);
+  REFERENCE **refs = info_xrefs_of_node(top);
+  bool to_styles = false;
+  for (REFERENCE **r = refs; r && *r; r++)
+    to_styles |= strcmp(or_empty((*r)->filename), "readerguide") == 0 &&
+                 strcmp(or_empty((*r)->nodename), "Key names") == 0;
+  EXPECT_TRUE(to_styles);
+  info_free_references(refs);
+  free(top);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "commands/lookup.h"
 #include "commands/scroll.h"
 #include "document/references.h"
+#include "session/echo-area.h"
 #include "testing/session-fixture.h"
 #include "testing/testfiles.h"
 #include "xalloc.h"
@@ -993,6 +994,40 @@ TEST_F(Reads, ItemOnPointsLineReadsOnPastThatLine) {
       EXPECT_EQ(c.line_of_point, line_of_point()) << c.line << (ask ? " m" : " RET");
       EXPECT_EQ("", echo_row()) << c.line << (ask ? " m" : " RET");
     }
+  }
+}
+
+// A default as long as the line is shown shortened in the prompt, which
+// keeps its end and room for another answer; RET alone takes the default
+// whole.
+TEST_F(Reads, LongDefaultIsShortenedInThePrompt) {
+  std::string label;
+  for (int i = 0; i < 300; i++)
+    label += static_cast<char>('a' + i % 26);
+  const std::string items = "t\n" + menu({label + ": One.", "Beta::"});
+  const std::string idx =
+      write("long.info",
+            {nav_node("Top", "", items), nav_node("One", "", "1\n"), nav_node("Beta", "", "b\n")});
+  struct Case {
+    const char *typed;
+    const char *node;
+  } cases[] = {
+      {"\r", "One"},       // the default, though the prompt shows only its start
+      {"Beta\r", "Beta"},  // an answer of its own fits after the prompt
+  };
+  for (const Case &c : cases) {
+    show("Top", idx);
+    active_window->point = offset_of("* " + label);
+    fake.bells = 0;
+    keys.type(c.typed);
+    run(info_menu_item);
+    EXPECT_EQ(c.node, name()) << c.typed;
+    EXPECT_EQ(0, fake.bells) << c.typed;
+    const std::string prompt(input_line, static_cast<size_t>(input_line_beg));
+    EXPECT_EQ(0u, prompt.rfind("Menu item (" + label.substr(0, 20), 0)) << prompt;
+    ASSERT_GT(prompt.size(), 6u);
+    EXPECT_EQ("...): ", prompt.substr(prompt.size() - 6)) << prompt;
+    EXPECT_LE(prompt.size() + 80, 255u);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "commands/isearch.h"
 #include "commands/search.h"
 #include "document/search.h"
+#include "session/echo-area.h"
 #include "testing/fake-terminal.h"
 #include "testing/loop-test.h"
 #include "testing/testfiles.h"
@@ -346,6 +347,32 @@ TEST_F(DocumentSearch, CommandsPromptAndRemember) {
   EXPECT_EQ("Quit", echo());
   EXPECT_EQ(1, last_search_case_sensitive) << "recorded although the prompt was aborted";
   EXPECT_EQ("Overview", shown());
+}
+
+// A last string that fills most of the line is shown shortened in the
+// next prompt, which keeps its end and room for a new string; an empty
+// answer still searches for the whole of it.
+TEST_F(DocumentSearch, LongLastStringIsShortenedInThePrompt) {
+  const std::string word(240, 'w');
+  write({node_text("Top", "Top text.\n"), node_text("Middle", "Nothing much.\n"),
+         node_text("Last", word + "\n")});
+  show("Top");
+  run(info_search, word + "\r");
+  ASSERT_EQ("Last", shown());
+
+  show("Top");
+  fake.bells = 0;
+  run(info_search, "\r");
+  EXPECT_EQ("Last", shown());
+  std::string prompt(input_line, static_cast<size_t>(input_line_beg));
+  // 175 bytes in all: 80 of the line's 255 stay free.
+  EXPECT_EQ("Search [" + word.substr(0, 161) + "...]: ", prompt);
+
+  show("Top");
+  run(info_search, "Nothing much\r");
+  EXPECT_EQ("Middle", shown());
+  EXPECT_EQ(0, fake.bells);
+  EXPECT_STREQ("Nothing much", search_string);
 }
 
 TEST_F(DocumentSearch, CaseLengthAndFailure) {

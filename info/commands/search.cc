@@ -13,7 +13,6 @@
 
 #include "base/report.h"
 #include "base/settings.h"
-#include "base/text-buffer.h"
 #include "commands/footnotes.h"
 #include "commands/isearch.h"
 #include "document/search.h"
@@ -25,6 +24,7 @@
 #include "session/echo-area.h"
 #include "session/history.h"
 #include "session/input.h"
+#include "strformat.h"
 #include "xalloc.h"
 
 int use_regex = 1;
@@ -266,13 +266,16 @@ void info_search_1(WINDOW *window, int count, unsigned char, int case_sensitive,
   }
 
   if (prompt) {
-    TEXT_BUFFER text;
-    text_buffer_init(&text);
-    text_buffer_printf(&text, _("%s%s%s [%s]: "), use_regex ? _("Regexp search") : _("Search"),
-                       case_sensitive ? _(" case-sensitively") : "", dir < 0 ? _(" backward") : "",
-                       search_string);
-    char *line = info_read_in_echo_area(window, text.base);
-    text_buffer_free(&text);
+    const char *format = _("%s%s%s [%s]: ");
+    const char *kind = use_regex ? _("Regexp search") : _("Search");
+    const char *how = case_sensitive ? _(" case-sensitively") : "";
+    const char *way = dir < 0 ? _(" backward") : "";
+    // The last string, which an empty answer searches for again, may fill
+    // the line: the prompt shows it shortened.
+    std::string shown =
+        echo_area_prompt_default(search_string, string_printf(format, kind, how, way, "").size());
+    std::string prompt = string_printf(format, kind, how, way, shown.c_str());
+    char *line = info_read_in_echo_area(window, prompt.c_str());
     if (!line) {
       info_abort_key(window, 0, 0);
       return;

@@ -37,6 +37,9 @@ namespace {
 // newline or the start of a notice) always fits.
 constexpr int kLineSize = 257;
 constexpr int kLineMax = 255;
+// What a prompt with a default leaves at least for the answer: a row of
+// the screen's width.
+constexpr size_t kAnswerRoom = 80;
 char line_storage[kLineSize];
 
 }  // namespace
@@ -324,6 +327,15 @@ void initialize_input_line(const char *prompt) {
   if (len > static_cast<size_t>(kLineMax)) len = character_boundary(prompt, kLineMax);
   memcpy(input_line, prompt, len);
   input_line_beg = input_line_end = input_line_point = static_cast<int>(len);
+}
+
+std::string echo_area_prompt_default(const char *def, size_t rest) {
+  static const char kEllipsis[] = "...";
+  const size_t most = kLineMax - kAnswerRoom;  // bytes the whole prompt may take
+  const size_t len = strlen(def);
+  if (rest + len <= most) return def;
+  const size_t keep = rest + strlen(kEllipsis) < most ? most - rest - strlen(kEllipsis) : 0;
+  return std::string(def, character_boundary(def, keep)) + kEllipsis;
 }
 
 void echo_area_initialize_node() {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "document/nodes.h"
 
@@ -93,6 +94,12 @@ void inform_in_echo_area(const char *message);
 // To be called before a command deletes window: keeps the calling window
 // and the completions window pointing at windows that exist.
 void echo_area_inform_of_deleted_window(WINDOW *window);
+
+// The form of a default to put into a prompt whose other parts take rest
+// bytes: def itself while the prompt leaves room for an answer, else the
+// start of def (cut at a character's end) and "...", so that the prompt
+// keeps its end and the room. An empty answer still stands for all of def.
+std::string echo_area_prompt_default(const char *def, size_t rest);
 
 // The pieces of a read, also used by the completing and nested reads.
 void initialize_input_line(const char *prompt);

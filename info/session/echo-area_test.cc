@@ -271,6 +271,40 @@ TEST_F(EchoArea, LongPromptIsShortenedToFit) {
   EXPECT_EQ(prompt.c_str(), input_line_prompt);  // the caller's string is kept
 }
 
+// A default that would leave less than a row of the line for the answer
+// is cut, at a character's end, and marked with "...": the prompt keeps
+// its end and 80 bytes stay free.
+TEST_F(EchoArea, LongDefaultIsShortenedInsideThePrompt) {
+  const std::string ascii(300, 'd');
+  std::string wide;
+  for (int i = 0; i < 100; i++)
+    wide += "\xc3\xa9";  // 200 bytes of two-byte characters
+  struct Case {
+    std::string def;
+    size_t rest;  // the bytes of the prompt around the default
+    std::string shown;
+  } cases[] = {
+      {"Top", 14, "Top"},
+      {std::string(161, 'd'), 14, std::string(161, 'd')},  // 175 bytes in all: it fits
+      {std::string(162, 'd'), 14, std::string(158, 'd') + "..."},
+      {ascii, 14, std::string(158, 'd') + "..."},
+      {wide, 14, wide.substr(0, 158) + "..."},
+      {wide, 15, wide.substr(0, 156) + "..."},  // never half a character
+      {ascii, 200, "..."},                      // the rest alone is too long
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.shown, echo_area_prompt_default(c.def.c_str(), c.rest))
+        << c.def.size() << " + " << c.rest;
+
+  // An answer of a row fits after such a prompt.
+  const std::string prompt = "Menu item (" + echo_area_prompt_default(ascii.c_str(), 14) + "): ";
+  const std::string answer(80, 'a');
+  start(prompt.c_str(), answer);
+  EXPECT_EQ(prompt, std::string(input_line, static_cast<size_t>(input_line_beg)));
+  EXPECT_EQ(answer, text());
+  EXPECT_EQ(0, fake.bells);
+}
+
 // A notice is cut so that it ends within the line, its brackets kept while
 // they fit; the text of the line is not touched.
 TEST_F(EchoArea, NoticeIsShortenedToEndWithinTheLine) {

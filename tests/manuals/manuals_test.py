@@ -2,7 +2,9 @@
 readerguide.info, read by the built reader: generated from their sources,
 every node found at its tag, every pointer, menu item, cross reference and
 index entry leading to the node it names, every option of the usage text
-documented where --show-options leads, and the tutorial opened by H."""
+documented where --show-options leads, the tutorial opened by H, the help
+window opened where the manuals say, and the tutorial's part for small
+screens answering each step past the screen that asks for it."""
 
 import os
 import re
@@ -31,6 +33,22 @@ def nodes(text):
         if m:
             out.append((m.group(2).decode(), part))
     return out
+
+
+def paragraphs(text):
+    """The paragraphs of a node's prose, each on one line; menu lines are
+    left out."""
+    out = [""]
+    for line in text.split("\n")[1:]:
+        if line.startswith("* "):
+            continue
+        line = line.strip()
+        if not line:
+            if out[-1]:
+                out.append("")
+            continue
+        out[-1] += (" " if out[-1] else "") + line
+    return [p for p in out if p]
 
 
 def links(manual, text):
@@ -178,6 +196,70 @@ class Manuals(SandboxTest):
                 self.assertTrue(screen.startswith("File: readerguide.info,  Node: Top,"), screen)
                 t.send("H")
                 t.wait_for("File: info.info,  Node: %s," % node)
+                t.send("q")
+                self.assertEqual(0, t.wait_exit())
+
+    def test_the_help_window_opens_where_the_manuals_say(self):
+        # Each manual says how tall a window must be for the help window to
+        # open below it. One window has the screen but its mode line and
+        # the echo area.
+        claims = []
+        for manual in MANUALS:
+            for name, text in nodes(read(manual)):
+                for p in paragraphs(text.decode()):
+                    if not re.search(r"(get-help-window|[Hh]elp window).*\bbelow\b", p):
+                        continue
+                    m = re.search(r"\bwindow[^.]* has (\d+) lines or more", p)
+                    self.assertTrue(m, "%s, node %s, says where the help window opens but not which "
+                                       "window's height decides it: %s" % (manual, name, p))
+                    claims.append(int(m.group(1)))
+        self.assertEqual(2, len(claims))
+        for lines in sorted(set(claims)):
+            for height, below in ((lines + 2, True), (lines + 1, False)):
+                with self.subTest(window=height - 2):
+                    t = Tmux(self.sb, [program("info"), "readerguide"], height=height)
+                    self.addCleanup(t.kill)
+                    t.wait_for("Welcome to Info")
+                    t.send("h")
+                    screen = t.wait_for("-----Info: *Info Help*,")
+                    self.assertEqual(below, "-----Info: (readerguide.info)Top," in screen, screen)
+                    # x closes a help window of its own; l brings the node back
+                    # into the window that the help took.
+                    t.send("x" if below else "l")
+                    t.wait_rows(lambda rows: not any("*Info Help*" in r for r in rows)
+                                and any("-----Info: (readerguide.info)Top," in r for r in rows),
+                                "the node back in a window of its own")
+                    t.send("q")
+                    self.assertEqual(0, t.wait_exit())
+
+    def test_the_small_screen_part_answers_each_step_past_its_screen(self):
+        # The part is shown in windows under 24 lines. Paging through it
+        # at several such heights, no screen that asks for a step shows
+        # what the step brings.
+        text = dict(nodes(read("info")))["Help-Small-Screen"].decode()
+        steps = (("press 'SPC' (scroll-forward), the space bar", "To see the part before again"),
+                 ("Press 'SPC' (scroll-forward) again now.", "Good."))
+        for ask, answer in steps:
+            self.assertIn(ask, text)
+            self.assertIn(answer, text)
+        for height in (25, 24, 14):
+            with self.subTest(window=height - 2):
+                t = Tmux(self.sb, [program("info"), "-f", "info", "-n", "Help-Small-Screen"], height=height)
+                self.addCleanup(t.kill)
+                rows = t.wait_rows(lambda rows: "Node: Help-Small-Screen," in rows[0], "the part for small screens")
+                seen = set()
+                for _ in range(40):
+                    shown = "\n".join(rows[: height - 2])
+                    for ask, answer in steps:
+                        self.assertFalse(ask in shown and answer in shown,
+                                         "%r and %r on one screen:\n%s" % (ask, answer, shown))
+                        seen |= {s for s in (ask, answer) if s in shown}
+                    if "--Bot-" in rows[height - 2]:
+                        break
+                    before = rows
+                    t.send("Space")
+                    rows = t.wait_rows(lambda rows: rows != before, "the next screen")
+                self.assertEqual(2 * len(steps), len(seen))
                 t.send("q")
                 self.assertEqual(0, t.wait_exit())
 
