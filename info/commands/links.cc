@@ -282,9 +282,7 @@ void info_menu_or_ref_item(WINDOW *window, int, unsigned char key, REFERENCE **(
     if (defentry) {
       // A label as long as the line is shown shortened; RET still takes it whole.
       const char *format = menu_mode ? _("Menu item (%s): ") : _("Follow xref (%s): ");
-      std::string shown =
-          echo_area_prompt_default(defentry->label, string_printf(format, "").size());
-      prompt = string_printf(format, shown.c_str());
+      prompt = echo_area_prompt_with_default(format, defentry->label);
     } else
       prompt = menu_mode ? _("Menu item: ") : _("Follow xref: ");
     answer = info_read_completing_in_echo_area(window, prompt.c_str(), list);

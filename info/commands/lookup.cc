@@ -295,9 +295,7 @@ void info_menu_sequence(WINDOW *window, int, unsigned char) {
 void info_goto_invocation_node(WINDOW *window, int, unsigned char) {
   const char *file = file_of_node(window->node);
   char *program = program_name_from_file_name(file);
-  const char *format = _("Find Invocation node of [%s]: ");
-  std::string shown = echo_area_prompt_default(program, string_printf(format, "").size());
-  std::string prompt = string_printf(format, shown.c_str());
+  std::string prompt = echo_area_prompt_with_default(_("Find Invocation node of [%s]: "), program);
   auto ask = [&](WINDOW *w) { return info_read_in_echo_area(w, prompt.c_str()); };
   info_read_and_act(window, ask, READ_ACT_ON_EMPTY, [&](WINDOW *w, char *line) {
     NODE *top = info_get_node(file, "Top", NODE_NAME_DEFAULT);
@@ -347,9 +345,7 @@ char *read_nodename_to_kill(WINDOW *window) {
     const NODE *node = info_windows[i]->window->node;
     if (node && node->nodename) add_completion_item(&items, &index, &slots, 10, node->nodename);
   }
-  const char *format = _("Kill node (%s): ");
-  std::string def_shown = echo_area_prompt_default(def, string_printf(format, "").size());
-  std::string prompt = string_printf(format, def_shown.c_str());
+  std::string prompt = echo_area_prompt_with_default(_("Kill node (%s): "), def);
   char *answer = info_read_completing_in_echo_area(window, prompt.c_str(), items);
   info_free_references(items);
   if (answer && !*answer) {

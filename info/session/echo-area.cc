@@ -24,6 +24,7 @@
 #include "session/history.h"
 #include "session/input.h"
 #include "session/loop.h"
+#include "strformat.h"
 #include "xalloc.h"
 
 int echo_area_is_active = 0;
@@ -336,6 +337,11 @@ std::string echo_area_prompt_default(const char *def, size_t rest) {
   if (rest + len <= most) return def;
   const size_t keep = rest + strlen(kEllipsis) < most ? most - rest - strlen(kEllipsis) : 0;
   return std::string(def, character_boundary(def, keep)) + kEllipsis;
+}
+
+std::string echo_area_prompt_with_default(const char *format, const char *def) {
+  std::string shown = echo_area_prompt_default(def, string_printf(format, "").size());
+  return string_printf(format, shown.c_str());
 }
 
 void echo_area_initialize_node() {

@@ -100,6 +100,9 @@ void echo_area_inform_of_deleted_window(WINDOW *window);
 // start of def (cut at a character's end) and "...", so that the prompt
 // keeps its end and the room. An empty answer still stands for all of def.
 std::string echo_area_prompt_default(const char *def, size_t rest);
+// The prompt that format (holding one "%s") makes with def in it, def
+// shortened as echo_area_prompt_default shortens it.
+std::string echo_area_prompt_with_default(const char *format, const char *def);
 
 // The pieces of a read, also used by the completing and nested reads.
 void initialize_input_line(const char *prompt);
