@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "screen/display.h"
+#include "screen/signals.h"
 #include "screen/terminal.h"
 #include "screen/window.h"
 #include "testing/fake-terminal.h"
@@ -21,6 +22,7 @@ void reset_screen() {
   free_display(the_display);
   the_display = nullptr;
   fake.reset(0, 0);
+  signals_reset_for_tests();
 }
 
 const bool registered = [] {
