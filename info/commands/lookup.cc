@@ -96,6 +96,10 @@ bool first_menu_arg_taken = false;
 
 }  // namespace
 
+void info_follow_menus_reset_for_tests() {
+  first_menu_arg_taken = false;
+}
+
 NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node) {
   if (err_node) *err_node = nullptr;
   for (; menus && *menus; menus++) {

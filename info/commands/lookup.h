@@ -14,6 +14,9 @@ struct WINDOW;
 // is reached). When a step fails, *err_node (when given) receives a message
 // node and the node reached so far is returned.
 NODE *info_follow_menus(NODE *node, char **menus, NODE **err_node);
+// Lets the next menu argument be the run's first again, as at start-up: for
+// the unit tests, each of which stands for a run of its own.
+void info_follow_menus_reset_for_tests();
 // New string: the program name derived from an Info file name ("foo.info" -> "foo").
 char *program_name_from_file_name(const char *file_name);
 

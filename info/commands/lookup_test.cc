@@ -57,8 +57,8 @@ class FollowMenus : public ::testing::Test {
   TempDir tmp;
 };
 
-// Runs first in this program: the file fallback applies to the first
-// menu argument of the run only.
+// The file fallback applies to the first menu argument of the run only;
+// each test starts as a run of its own.
 TEST_F(FollowMenus, FirstArgumentMayNameAFile) {
   EXPECT_EQ("Top", follow({"sub/other"}));
   EXPECT_EQ(tmp.path("sub") + ":" + tmp.dir(), infopath);

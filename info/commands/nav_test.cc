@@ -1068,8 +1068,8 @@ TEST_F(Reads, KillNodeReadsTheName) {
   EXPECT_EQ(1, history_size());
 }
 
-// The only test of this program that reads the dir node: it is merged
-// once per run.
+// The dir node is merged once per run; each test starts as a run of its
+// own, with this test's dir file on the path.
 TEST_F(Reads, MenuSequenceFollowsMenusFromTheDirNode) {
   tmp.write("dir", "\x1f\nFile: dir,  Node: Top\n\n* Menu:\n\n* Wordmill: (" + path + ").\n");
   show("Chap2");

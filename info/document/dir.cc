@@ -102,6 +102,11 @@ FILE_BUFFER *make_empty_dir_buffer(const char *dirname) {
 
 }  // namespace
 
+void dir_reset_for_tests() {
+  dir_files_seen.clear();
+  merge_insertions.clear();
+}
+
 int new_dir_file_p(const struct stat *info) {
   uint64_t device = static_cast<uint64_t>(info->st_dev);
   uint64_t inode = static_cast<uint64_t>(info->st_ino);

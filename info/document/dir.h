@@ -15,6 +15,9 @@ void maybe_build_dir_node(const char *dirname);
 // True (and remembered) when the file's device and inode were not seen yet;
 // an inode number of 0 never matches.
 int new_dir_file_p(const struct stat *info);
+// Forgets the dir files seen, as at start-up: the reader merges once per
+// run, the unit tests once per test.
+void dir_reset_for_tests();
 // Appends the menu entries of a dir file's text (everything after its
 // "* Menu:" line) to the end of the merged buffer's menu.
 void add_menu_to_file_buffer(const char *contents, int64_t size, FILE_BUFFER *fb);

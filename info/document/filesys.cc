@@ -180,6 +180,16 @@ void note_decompressor_failure(const char *decompressor, int status) {
 
 }  // namespace
 
+void filesys_reset_for_tests() {
+  for (auto &[name, fullpath] : names_and_files) {
+    free(name);
+    free(fullpath);
+  }
+  names_and_files.clear();
+  dirs_searched.clear();
+  decompressor_failure.clear();
+}
+
 char *extract_colon_unit(const char *list, uint32_t *idx) {
   if (!list) return nullptr;
   size_t len = strlen(list);

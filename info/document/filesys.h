@@ -64,6 +64,9 @@ char *extract_colon_unit(const char *list, uint32_t *idx);
 const char *lookup_info_filename(const char *name);
 // Caches the full path found for name.
 void remember_info_filename(const char *name, const char *fullpath);
+// Forgets every name located so far, as at start-up. The reader keeps them
+// for its whole run; the unit tests run many readers' lookups in one process.
+void filesys_reset_for_tests();
 // Installs the default search path when none has been set.
 void maybe_initialize_infopath();
 // New ":"-list (caller frees) of Info directories derived from PATH; may be "".

@@ -436,6 +436,7 @@ void record_remove() {
 }
 
 TEST(Read, DecompressionNoticeIsAlwaysTakenDown) {
+  notices.clear();
   TempDir t;
   t.write("plain", "text");
   run("gzip -c '" + t.path("plain") + "' > '" + t.path("n.gz") + "'");

@@ -278,6 +278,12 @@ void add_reference(REFERENCE ***refs, int *count, int *slots, REFERENCE *ref) {
 
 }  // namespace
 
+void manpage_reset_for_tests() {
+  free(manpage_formatter);
+  manpage_formatter = nullptr;
+  manpage_text_capacity.clear();
+}
+
 FILE_BUFFER *create_manpage_file_buffer() {
   FILE_BUFFER *fb = make_file_buffer();
   fb->filename = xstrdup(kManpagesName);

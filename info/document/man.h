@@ -20,6 +20,11 @@ extern char *manpage_section;
 // which the old text outlives. The session sets it; null: nothing is held.
 extern void (*manpage_text_moved_hook)(FILE_BUFFER *fb, const char *old_text, int64_t old_len);
 
+// Forgets the man program found and the room of the pseudo-files' texts,
+// as at start-up: for the unit tests, which give each test its own program
+// and its own pseudo-file.
+void manpage_reset_for_tests();
+
 // The node of the manual page pagename, looked up in "*manpages*"; null when
 // the page cannot be produced.
 NODE *make_manpage_node(const char *pagename);

@@ -132,6 +132,14 @@ struct sigaction *old_action_of(int sig) {
   return nullptr;
 }
 
+// Empties the self-pipe.
+void drain_wakeup() {
+  if (wakeup[0] < 0) return;
+  char drain[64];
+  while (read(wakeup[0], drain, sizeof drain) > 0) {
+  }
+}
+
 }  // namespace
 
 void mask_termsig(sigset_t *set) {
@@ -202,16 +210,17 @@ void info_signal_proc(int sig) {
   errno = saved_errno;
 }
 
+void signals_reset_for_tests() {
+  drain_wakeup();
+  rebuild_pending = 0;
+}
+
 int info_signal_wakeup_fd() {
   return wakeup[0];
 }
 
 int info_signal_pending_work() {
-  if (wakeup[0] >= 0) {
-    char drain[64];
-    while (read(wakeup[0], drain, sizeof drain) > 0) {
-    }
-  }
+  drain_wakeup();
   // The screen height can change outside a signal (the command that sets
   // it): the last row the handler clears follows it.
   if (screenheight != strings_height) prepare_signal_strings();

@@ -25,6 +25,9 @@ int info_signal_wakeup_fd();
 // Does the work that handled signals left: re-reads the screen size,
 // rebuilds the image and the windows and redraws. Returns 1 when it redrew.
 int info_signal_pending_work();
+// Drops the work that handled signals left, as at start-up: for the unit
+// tests, whose signals must not leave a rebuild to the next test.
+void signals_reset_for_tests();
 // Re-reads the screen size and rebuilds image and windows, then redraws everything.
 void reset_info_window_sizes();
 // Clears the terminal and the image and redraws all windows and the cursor.

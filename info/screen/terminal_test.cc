@@ -64,6 +64,7 @@ std::string initialize(const char *type) {
 std::vector<std::string> calls;
 
 TEST(Terminal, EveryOperationCallsItsHook) {
+  calls.clear();
   terminal_goto_xy_hook = [](int x, int y) {
     calls.push_back("goto " + std::to_string(x) + "," + std::to_string(y));
   };

@@ -194,19 +194,9 @@ TEST_F(ManualPages, HeldNodesSurviveTheTextMoving) {
   NODE *loose = make_manpage_node("big0");  // held by nobody but this test
   std::string first_text = text_of(first);
   window_set_node_of_window(windows, first);
-
-  INFO_WINDOW history{};
-  NODE *nodes[] = {first, nullptr};
-  int pagetops[] = {0};
-  long points[] = {0};
-  history.window = windows;
-  history.nodes = nodes;
-  history.pagetops = pagetops;
-  history.points = points;
-  history.nodes_index = 1;
-  history.nodes_slots = 2;
-  INFO_WINDOW *histories[] = {&history, nullptr};
-  info_windows = histories;
+  remember_window_and_node(windows, first);
+  INFO_WINDOW *history = get_info_window_of_window(windows);
+  ASSERT_TRUE(history);
 
   FILE_BUFFER *fb = info_find_file("*manpages*");
   ASSERT_TRUE(fb);
@@ -218,11 +208,10 @@ TEST_F(ManualPages, HeldNodesSurviveTheTextMoving) {
     free(n->nodename);
     free(n);
   }
-  info_windows = nullptr;
   ASSERT_NE(old_text, fb->contents) << "the text never moved";
 
   // The history and the window hold a node of the new text.
-  NODE *renewed = nodes[0];
+  NODE *renewed = history->nodes[0];
   ASSERT_NE(first, renewed);
   EXPECT_EQ(renewed, windows->node);
   EXPECT_GE(renewed->contents, fb->contents);

@@ -64,11 +64,7 @@ inline void forget_all_histories() {
 inline void start_reader(int cols = 80, int rows = 24) {
   install_session_commands();
   setenv("BINDCOMP", "/nonexistent/qm-no-key-file", 1);
-  static bool keymaps_built = false;
-  if (!keymaps_built) {
-    initialize_info_keymaps();
-    keymaps_built = true;
-  }
+  if (!info_keymap) initialize_info_keymaps();
   forget_all_histories();
   window_default_keymap = info_keymap;
   window_echo_area_keymap = echo_area_keymap;
