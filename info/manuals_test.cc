@@ -374,14 +374,11 @@ TEST_F(Manuals, EveryVariableHasAnEntryWithItsValuesAndItsInitialValue) {
     EXPECT_EQ(1, entries[v->name]) << v->name;
 }
 
-// The manuals as the reader loads them, from the doc directory alone.
+// The manuals as the reader loads them, from the doc directory alone (the
+// search path is set anew each time: every test starts without one).
 FILE_BUFFER *loaded_manual(const char *name) {
-  static bool path_set = false;
-  if (!path_set) {
-    zap_infopath();
-    info_add_path(QM_DOC_DIR, PATH_IN_FRONT);
-    path_set = true;
-  }
+  zap_infopath();
+  info_add_path(QM_DOC_DIR, PATH_IN_FRONT);
   return info_find_file(name);
 }
 
