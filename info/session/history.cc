@@ -227,10 +227,14 @@ void gc_pointers() {
     for (int k = 0; k < i && !seen; k++)
       seen = gcable_pointers[k] == text;
     if (seen) continue;
-    if (in_use(text))
+    if (in_use(text)) {
       append(&kept, &kept_index, &kept_slots, text);
-    else
+    } else {
+      // The nodes of a generated text begin where it does; a search's
+      // matches of it must not serve a new text put at its address.
+      regexp_forget_text(text, 0);
       free(text);
+    }
   }
   free(gcable_pointers);
   gcable_pointers = kept;

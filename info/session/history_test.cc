@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
 #include "document/man.h"
+#include "document/search.h"
 #include "screen/signals.h"
 #include "testing/session-fixture.h"
 #include "testing/testfiles.h"
@@ -155,6 +157,30 @@ TEST(DeferredFreeing, TextsGoOnceNoHistoryUsesThem) {
   gc_pointers();
   EXPECT_FALSE(registered(notes_text));
   free(list);
+}
+
+// A regular-expression search keeps the matches of the text it searched; a
+// generated text freed when no history uses it must not leave them to a new
+// text that the allocator puts at the same address.
+TEST(DeferredFreeing, FreedTextsLeaveNoMatchesBehind) {
+  start_reader();
+  info_set_node_of_window(1, active_window, &hundred);
+  auto first_match = [](char *text) {
+    SEARCH_BINDING binding{text, 0, static_cast<int64_t>(strlen(text)), 0};
+    int64_t offset = -1;
+    EXPECT_EQ(0, regexp_search("beta", &binding, &offset, nullptr));
+    return offset;
+  };
+  std::string first(200, 'x'), second(200, 'y');
+  first.replace(50, 4, "beta");
+  second.replace(120, 4, "beta");
+  char *old_text = xstrdup(first.c_str());
+  EXPECT_EQ(50, first_match(old_text));
+  add_gcable_pointer(old_text);
+  gc_pointers();  // no history shows it: freed
+  char *new_text = xstrdup(second.c_str());  // of the same size, mostly where the old one was
+  EXPECT_EQ(120, first_match(new_text));
+  free(new_text);
 }
 
 // Manual-page nodes held in histories follow the pseudo-file's text when it
