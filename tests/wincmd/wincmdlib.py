@@ -79,9 +79,14 @@ def wait_until(t, predicate, what, timeout=10):
     return t.wait_rows(predicate, what, timeout)
 
 
-def wait_mode_lines(t, expected, timeout=10):
-    """Polls until the mode lines stand on exactly the expected rows."""
-    return wait_until(t, lambda rows: mode_line_rows(rows) == expected, "mode lines on rows %r" % expected, timeout)
+def wait_mode_lines(t, expected, timeout=10, last=None):
+    """Polls until the mode lines stand on exactly the expected rows and,
+    when last is given, the last one starts with it. A new window's rows
+    are drawn before its mode line, but the mode line of the window it
+    replaced may still stand on the same row: last tells them apart."""
+    return wait_until(t, lambda rows: mode_line_rows(rows) == expected and (last is None or
+                                                                            rows[expected[-1]].startswith(last)),
+                      "mode lines on rows %r%s" % (expected, "" if last is None else ", the last %r" % last), timeout)
 
 
 def cursor_row(t):
@@ -89,4 +94,4 @@ def cursor_row(t):
 
 
 def wait_cursor_row(t, row, timeout=10):
-    wait_until(t, lambda rows: cursor_row(t) == row, "the cursor on row %d" % row, timeout)
+    t.wait(lambda s: s.cursor[1] == row, "the cursor on row %d" % row, timeout)

@@ -5,7 +5,7 @@ against the same screen drawn afresh."""
 
 import unittest
 
-from wincmdlib import (WindowTest, cursor_row, info_file, mode_line_rows, node, plain_line, wait_cursor_row,
+from wincmdlib import (WindowTest, info_file, mode_line_rows, node, plain_line, wait_cursor_row,
                        wait_mode_lines, wait_until)
 
 
@@ -119,9 +119,9 @@ def drawn_after(t, *keys):
     t.send(*keys, "M-x")
     wait_until(t, lambda rows: rows[23].startswith("M-x"), "the M-x prompt after %r" % (keys,))
     t.send("C-g")
-    wait_until(t, lambda rows: not rows[23].startswith("M-x") and cursor_row(t) != 23,
+    s = t.wait(lambda s: not s.rows[23].startswith("M-x") and s.cursor[1] != 23,
                "the cursor back in a window after %r" % (keys,))
-    return t.screen().split("\n")[:23], cursor_row(t)
+    return s.rows[:23], s.cursor[1]
 
 
 def wrapped_line(i):
