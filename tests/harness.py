@@ -6,6 +6,7 @@ Info files, key files or print and man commands leaking in.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -136,6 +137,11 @@ class SandboxTest(unittest.TestCase):
         if probe.returncode != 0:
             self.skipTest("the built program cannot be run as an unprivileged user here")
         return prefix
+
+
+# The start of a mode line: "$" in a window whose long lines are cut, "zz"
+# for a compressed file.
+MODE_LINE = re.compile(r"-[-$](--|zz)-Info: ")
 
 
 def wait_until(predicate, what="condition", timeout=10, screen=None):
@@ -283,6 +289,51 @@ class Tmux:
 
         wait_until(holds, what, timeout, screen=lambda: last.text if last else "")
         return last
+
+    def sleeping(self):
+        """True when every process in the pane (the shell tmux started and
+        all below it) is asleep: none is drawing."""
+        out = subprocess.run(self._tmux("display-message", "-p", "-t", "0", "#{pane_pid}"), stdout=subprocess.PIPE,
+                             check=True)
+        todo = [out.stdout.decode().strip()]
+        while todo:
+            pid = todo.pop()
+            try:
+                with open("/proc/%s/stat" % pid) as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+                with open("/proc/%s/task/%s/children" % (pid, pid)) as f:
+                    todo += f.read().split()
+            except OSError:
+                continue  # it has just ended
+            if state not in "ST":
+                return False
+        return True
+
+    def settled(self, quiet=0.2, timeout=10):
+        """Polls until the screen and the cursor have stayed the same for
+        quiet seconds with every process of the pane asleep; returns that
+        Screen. For a test that compares one drawing with another and so
+        cannot name the last thing drawn; a test that can waits for that."""
+        self.before = None
+        deadline = time.time() + timeout
+        last, since = None, time.time()
+        while time.time() < deadline:
+            s = self.capture() if self.sleeping() else None
+            if s is None or last is None or (s.text, s.cursor) != (last.text, last.cursor):
+                last, since = s, time.time()
+            elif time.time() - since >= quiet:
+                return s
+            time.sleep(0.05)
+        raise AssertionError("the screen did not settle; it was:\n%s" % (last.text if last else self.screen()))
+
+    def wait_first_screen(self, echo_area, timeout=10):
+        """Waits for the reader's first screen: the echo area starting with
+        echo_area (the welcome line comes before the windows are drawn),
+        the last window's mode line above it, and the cursor placed in a
+        window after both; returns the Screen."""
+        return self.wait(lambda s: s.rows[self.height - 1].startswith(echo_area)
+                         and MODE_LINE.match(s.rows[self.height - 2]) is not None and s.cursor[1] < self.height - 2,
+                         "the first screen, %r below the windows" % echo_area, timeout)
 
     def wait_rows(self, predicate, what, timeout=10):
         """Polls the screen's rows until predicate(rows) holds; returns the rows."""

@@ -27,11 +27,11 @@ def image(alt, src="picture.png"):
 
 class InTmux(SandboxTest):
     def start(self, cwd, *args, width=80):
-        """The reader on args, run in the directory cwd, once its welcome line is shown."""
+        """The reader on args, run in the directory cwd, once its first screen is drawn."""
         command = "cd %s && exec %s" % (shquote(cwd), " ".join(shquote(a) for a in [program("info")] + list(args)))
         t = Tmux(self.sb, ["sh", "-c", command], width=width)
         self.addCleanup(t.kill)
-        t.wait_for(WELCOME_START)
+        t.wait_first_screen(WELCOME_START)
         return t
 
     def wait_rows(self, t, predicate, what, timeout=10):

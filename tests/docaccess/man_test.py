@@ -95,7 +95,7 @@ class ManCommand(StubTest):
         super().setUp()
         self.t = Tmux(self.sb, [program("info")])
         self.addCleanup(self.t.kill)
-        self.t.wait_for("Welcome to Info version 5.1.")
+        self.t.wait_first_screen("Welcome to Info version 5.1.")
 
     def wait_rows(self, check, what):
         return self.t.wait_rows(check, what)
@@ -148,9 +148,10 @@ class ManCommand(StubTest):
             with self.subTest(name=name):
                 before = self.args()
                 self.man(name)
-                rows = self.wait_rows(lambda rows: rows[23].startswith("Cannot find node"), "the message")
+                # The message can come before the window is drawn again.
+                rows = self.wait_rows(lambda rows: rows[23].startswith("Cannot find node")
+                                      and rows[22].startswith("-----Info: (dir)Top, "), "the message below the dir node")
                 self.assertEqual("Cannot find node `%s'." % name, rows[23].rstrip())
-                self.assertTrue(rows[22].startswith("-----Info: (dir)Top, "), rows[22])
                 self.assertEqual(before + ("-a %s\n" % name if called else ""), self.args())
 
 

@@ -36,7 +36,8 @@ class ByNameTest(ReaderTest):
         self.start()
         self.keys("C-u", "M-x")
         self.wait_line("4 M-x")
-        self.keys("C-g", "C-g")
+        # On an empty line C-g ends the read at once.
+        self.keys("C-g")
         self.wait_line("Quit")
 
     def test_echo_area_commands_only_run_in_the_echo_area(self):

@@ -17,7 +17,7 @@ class ReaderTest(SandboxTest):
         path = self.sb.write("infodir/echo.info", DOCUMENT)
         t = Tmux(self.sb, [program("info"), "-f", path] + list(args), width=width, height=height)
         self.addCleanup(t.kill)
-        t.wait_for("The echo test document.")
+        t.wait_first_screen("Welcome to Info version 5.1.")
         self.t = t
         self.rows = height
         return t

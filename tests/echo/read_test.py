@@ -66,10 +66,16 @@ class EditingTest(ReaderTest):
         self.keys("g")
         self.wait_line("Goto node:")
         # "Goto node: " and 244 letters fill the line; it wraps every 79
-        # columns, and the echo area shows the row of the cursor.
+        # columns, and the echo area shows the row of the cursor. The last
+        # row looks the same after 86 letters: C-a, once it shows the first
+        # row, tells that every letter was taken.
         self.text("a" * 244)
-        self.wait_line("a" * 18)
+        self.keys("C-a")
+        # Each letter redraws the line: a slow terminal takes a while.
+        self.wait_line("Goto node: " + "a" * 68, column=11, timeout=60)
         self.assertFalse(self.t.bell_rung())
+        self.keys("C-e")
+        self.wait_line("a" * 18, column=18)
         self.text("XYZ")
         self.t.wait_bell()  # for a byte that does not fit
         # The bytes were refused: C-b moves onto the last letter.
@@ -87,6 +93,15 @@ def listed(rows, name):
 
 
 class CompletionTest(ReaderTest):
+    def quit(self):
+        """C-g empties the line, a second one ends the read. Each is typed
+        once the one before has shown its effect: C-g typed ahead drops
+        the keys typed before it, another C-g among them."""
+        self.keys("C-g")
+        self.wait_line("M-x", column=4)
+        self.keys("C-g")
+        self.wait_line("Quit")
+
     def test_tab_completes_and_lists(self):
         self.start()
         self.keys("M-x")
@@ -106,7 +121,8 @@ class CompletionTest(ReaderTest):
         # The listing goes away with the read that made it.
         self.t.wait_rows(lambda rows: rows[23] == "Describe variable:" and "3 completions:" not in rows,
                          "the next prompt without the listing")
-        self.keys("C-g", "C-g")
+        # On an empty line C-g ends the read at once.
+        self.keys("C-g")
         self.wait_line("Quit")
 
     def test_question_mark_lists_in_the_window(self):
@@ -116,8 +132,8 @@ class CompletionTest(ReaderTest):
         self.keys("?")
         self.t.wait_rows(lambda rows: "2 completions:" in rows and listed(rows, "scroll-forward-page-only-set-window"),
                          "the listing of two completions")
-        self.keys("C-g", "C-g")
-        self.t.wait_rows(lambda rows: rows[23] == "Quit" and "2 completions:" not in rows, "Quit without the listing")
+        self.quit()
+        self.assertNotIn("2 completions:", self.t.screen())
 
     def test_must_complete_refuses_an_incomplete_answer(self):
         self.start()

@@ -77,10 +77,10 @@ class NavTest(SandboxTest):
         self.sb.write("infodir/dir", b"\x1f\nFile: dir,  Node: Top\n\n* Menu:\n\n* Nav: (nav).   Navigation.\n")
 
     def start(self, *args, node_name="Top"):
-        """The reader on node_name of nav.info, once its welcome line is shown."""
+        """The reader on node_name of nav.info, once its first screen is drawn."""
         t = Tmux(self.sb, [program("info"), "-f", "nav", "-n", node_name] + list(args))
         self.addCleanup(t.kill)
-        t.wait_for(WELCOME_START)
+        t.wait_first_screen(WELCOME_START)
         return t
 
     def rows(self, t):

@@ -43,12 +43,9 @@ class SessionTest(SandboxTest):
         return t
 
     def start_manual(self, *args, **kw):
-        """The reader on the fixture manual, once its welcome line is shown
-        and its last window drawn down to the mode line: the welcome line
-        can come before the windows."""
+        """The reader on the fixture manual, once its first screen is drawn."""
         t = self.start("-f", self.info_path, *args, **kw)
-        t.wait_rows(lambda rows: rows[t.height - 1].startswith(WELCOME_START)
-                    and rows[t.height - 2].startswith("-----Info: "), "the welcome line below the windows")
+        t.wait_first_screen(WELCOME_START)
         return t
 
     def rows(self, t):

@@ -3,11 +3,11 @@ the visited-node menu: a small manual written by each test, and the reader
 started on it inside a private tmux server."""
 
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "info"))
 
+import harness  # noqa: E402
 from harness import SandboxTest, Tmux, program  # noqa: E402
 from infodoc import info_file, node  # noqa: E402
 
@@ -50,10 +50,10 @@ class WindowTest(SandboxTest):
         self.assertEqual((0, b""), (r.status, r.err), r)
 
     def start(self, *args, width=80, height=24):
-        """`info -f MANUAL ARGS` in tmux, once its welcome line is shown."""
+        """`info -f MANUAL ARGS` in tmux, once its first screen is drawn."""
         t = Tmux(self.sb, [program("info"), "-f", self.info_path] + list(args), width=width, height=height)
         self.addCleanup(t.kill)
-        t.wait_for(WELCOME_START)
+        t.wait_first_screen(WELCOME_START)
         return t
 
     def rows(self, t):
@@ -65,7 +65,7 @@ class WindowTest(SandboxTest):
         return wait_until(t, lambda rows: text in "\n".join(rows), "%s to show %r" % (command, text), timeout)
 
 
-MODE_LINE = re.compile(r"-[-$](--|zz)-Info: ")
+MODE_LINE = harness.MODE_LINE
 
 
 def mode_line_rows(rows):
