@@ -66,6 +66,10 @@ class Sandbox:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
+        # QM_SLOW_FLUSH_US slows the reader's drawing down (tests/slowflush.c).
+        if os.environ.get("QM_SLOW_FLUSH_US") and os.environ.get("QM_SLOWFLUSH"):
+            self.env["LD_PRELOAD"] = os.environ["QM_SLOWFLUSH"]
+            self.env["QM_SLOW_FLUSH_US"] = os.environ["QM_SLOW_FLUSH_US"]
         os.mkdir(self.path("infodir"))
 
     def path(self, *parts):
