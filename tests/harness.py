@@ -211,9 +211,10 @@ class Tmux:
 
     def acting(self):
         """Keeps the screen as it is before an action on the program (keys,
-        a resize, a signal sent from outside), unless an earlier action
-        since the last wait kept it already: the next wait must see
-        something that screen did not show."""
+        text written to its terminal; a test calls it before sending a
+        signal), unless an earlier action since the last wait kept it
+        already: the next wait must see something that screen did not
+        show."""
         if self.before is None:
             self.before = self.capture()
 
