@@ -6,6 +6,7 @@ Info files, key files or print and man commands leaking in.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -65,6 +66,10 @@ class Sandbox:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
+        # QM_SLOW_FLUSH_US slows the reader's drawing down (tests/slowflush.c).
+        if os.environ.get("QM_SLOW_FLUSH_US") and os.environ.get("QM_SLOWFLUSH"):
+            self.env["LD_PRELOAD"] = os.environ["QM_SLOWFLUSH"]
+            self.env["QM_SLOW_FLUSH_US"] = os.environ["QM_SLOW_FLUSH_US"]
         os.mkdir(self.path("infodir"))
 
     def path(self, *parts):
@@ -138,6 +143,11 @@ class SandboxTest(unittest.TestCase):
         return prefix
 
 
+# The start of a mode line: "$" in a window whose long lines are cut, "zz"
+# for a compressed file.
+MODE_LINE = re.compile(r"-[-$](--|zz)-Info: ")
+
+
 def wait_until(predicate, what="condition", timeout=10, screen=None):
     """Polls predicate until it is true; fails after timeout seconds, showing
     what was awaited (and the screen, when a function to read it is given)."""
@@ -149,15 +159,37 @@ def wait_until(predicate, what="condition", timeout=10, screen=None):
     raise AssertionError("timed out waiting for %s%s" % (what, "; screen was:\n" + screen() if screen else ""))
 
 
+class Screen:
+    """One reading of the pane: its text, its rows and the cursor's
+    (column, row), taken at the same instant."""
+
+    def __init__(self, text, cursor):
+        self.text = text
+        self.rows = text.split("\n")
+        self.cursor = cursor
+
+
 class Tmux:
     """A program running in a private tmux server in a detached session of a
     fixed size; keys are typed with send-keys and the screen read with
-    capture-pane."""
+    capture-pane.
+
+    The reader draws a screen row by row, so a test can read the pane while
+    a drawing is half done, or before the keys just typed have done
+    anything. Every wait therefore compares with the screen as it was
+    before the keys (or the other action on the program) since the last
+    wait: a condition that screen already met cannot tell that the keys
+    took effect, and the wait fails at once saying so. What a test then
+    reads must be part of what it waited for: the rows of a window are
+    drawn before its mode line, the windows from the top down, and the
+    cursor is placed last; a message can reach the echo area before the
+    windows are drawn."""
 
     def __init__(self, sandbox, command, width=80, height=24, env=None):
         self.sb = sandbox
         self.height = height
         self.socket = "qm-%d-%d" % (os.getpid(), int(time.time() * 1e6) % 10**9)
+        self.before = None
         e = dict(sandbox.env)
         if env:
             e.update(env)
@@ -177,50 +209,149 @@ class Tmux:
     def _tmux(self, *args):
         return ["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args)
 
+    def acting(self):
+        """Keeps the screen as it is before an action on the program (keys,
+        text written to its terminal; a test calls it before sending a
+        signal), unless an earlier action since the last wait kept it
+        already: the next wait must see something that screen did not
+        show."""
+        if self.before is None:
+            self.before = self.capture()
+
     def send(self, *keys):
         """Types keys (tmux key names, or literal text with literal=True)."""
+        self.acting()
         subprocess.run(self._tmux("send-keys", "-t", "0") + list(keys), check=True)
 
     def send_literal(self, text):
+        self.acting()
         subprocess.run(self._tmux("send-keys", "-t", "0", "-l", "--", text), check=True)
 
     def resize(self, width, height):
-        """Changes the size of the tmux window, as a user resizing the terminal."""
+        """Changes the size of the tmux window, as a user resizing the
+        terminal. tmux cuts or extends the screen itself at once, so the
+        screen before is no reference for the next wait: that one must look
+        for what only a drawing at the new size shows (a mode line on the
+        new last row, rows of the new width)."""
         subprocess.run(self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height)), check=True)
         self.height = height
+        self.before = None
 
     def write_terminal(self, data):
         """Writes bytes to the program's terminal from outside, as another
         program sharing that terminal would; the program is not told."""
+        self.acting()
         out = subprocess.run(self._tmux("display-message", "-p", "-t", "0", "#{pane_tty}"), stdout=subprocess.PIPE,
                              check=True)
         with open(out.stdout.decode().strip(), "wb") as tty:
             tty.write(data)
 
+    def capture(self):
+        """The screen and the cursor, read by one tmux command so that
+        nothing is drawn between the two."""
+        out = subprocess.run(
+            self._tmux("capture-pane", "-p", "-t", "0", ";", "display-message", "-p", "-t", "0",
+                       "#{cursor_x} #{cursor_y}"),
+            stdout=subprocess.PIPE,
+            check=True,
+        )
+        text = out.stdout.decode("utf-8", "replace")
+        body, _, cursor = text.rstrip("\n").rpartition("\n")
+        x, y = cursor.split()
+        return Screen(body + "\n", (int(x), int(y)))
+
     def screen(self):
-        out = subprocess.run(self._tmux("capture-pane", "-p", "-t", "0"), stdout=subprocess.PIPE, check=True)
-        return out.stdout.decode("utf-8", "replace")
+        return self.capture().text
 
     def cursor(self):
         """The cursor's (column, row)."""
-        out = subprocess.run(
-            self._tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}"), stdout=subprocess.PIPE, check=True
-        )
-        x, y = out.stdout.split()
-        return int(x), int(y)
+        return self.capture().cursor
 
-    def wait_rows(self, predicate, what, timeout=10):
-        """Polls the screen's rows until the whole screen is there and
-        predicate(rows) holds; returns the rows or fails."""
-        rows = []
+    def wait(self, predicate, what, timeout=10):
+        """Polls the screen until the whole of it is there and
+        predicate(screen) holds, a Screen; returns that Screen or fails.
+        Fails at once when the screen before the last actions met the
+        predicate already. A predicate that looks for a row that is not
+        there (IndexError, ValueError of list.index) does not hold."""
+        before, self.before = self.before, None
+
+        def complete(s):
+            try:
+                return len(s.rows) >= self.height and predicate(s)
+            except (IndexError, ValueError):
+                return False
+
+        if before is not None and complete(before):
+            raise AssertionError(
+                "%s held before the keys were typed, so waiting for it cannot show their effect: wait for what only "
+                "the new screen shows; the screen was:\n%s" % (what, before.text))
+        last = None
 
         def holds():
-            nonlocal rows
-            rows = self.screen().split("\n")
-            return len(rows) >= self.height and predicate(rows)
+            nonlocal last
+            last = self.capture()
+            return complete(last)
 
-        wait_until(holds, what, timeout, screen=lambda: "\n".join(rows))
-        return rows
+        wait_until(holds, what, timeout, screen=lambda: last.text if last else "")
+        return last
+
+    def sleeping(self):
+        """True when every process in the pane (the shell tmux started and
+        all below it) is asleep: none is drawing."""
+        out = subprocess.run(self._tmux("display-message", "-p", "-t", "0", "#{pane_pid}"), stdout=subprocess.PIPE,
+                             check=True)
+        todo = [out.stdout.decode().strip()]
+        while todo:
+            pid = todo.pop()
+            try:
+                with open("/proc/%s/stat" % pid) as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+                with open("/proc/%s/task/%s/children" % (pid, pid)) as f:
+                    todo += f.read().split()
+            except OSError:
+                continue  # it has just ended
+            if state not in "ST":
+                return False
+        return True
+
+    def settled(self, quiet=0.2, timeout=10):
+        """Polls until the screen and the cursor have stayed the same for
+        quiet seconds with every process of the pane asleep; returns that
+        Screen. For a test that compares one drawing with another and so
+        cannot name the last thing drawn; a test that can waits for that."""
+        self.before = None
+        deadline = time.time() + timeout
+        last, since = None, time.time()
+        while time.time() < deadline:
+            s = self.capture() if self.sleeping() else None
+            if s is None or last is None or (s.text, s.cursor) != (last.text, last.cursor):
+                last, since = s, time.time()
+            elif time.time() - since >= quiet:
+                return s
+            time.sleep(0.05)
+        raise AssertionError("the screen did not settle; it was:\n%s" % (last.text if last else self.screen()))
+
+    def wait_first_screen(self, echo_area, timeout=10):
+        """Waits for the reader's first screen: the echo area starting with
+        echo_area (the welcome line comes before the windows are drawn),
+        the last window's mode line above it, and the cursor placed in a
+        window after both; returns the Screen."""
+        return self.wait(lambda s: s.rows[self.height - 1].startswith(echo_area)
+                         and MODE_LINE.match(s.rows[self.height - 2]) is not None and s.cursor[1] < self.height - 2,
+                         "the first screen, %r below the windows" % echo_area, timeout)
+
+    def wait_rows(self, predicate, what, timeout=10):
+        """Polls the screen's rows until predicate(rows) holds; returns the rows."""
+        return self.wait(lambda s: predicate(s.rows), what, timeout).rows
+
+    def wait_for(self, text, timeout=10):
+        """Polls the screen until it holds text; returns the screen."""
+        return self.wait(lambda s: text in s.text, repr(text), timeout).text
+
+    def wait_cursor(self, position, what=None, timeout=10):
+        """Polls until the cursor stands at position, (column, row); returns
+        the Screen."""
+        return self.wait(lambda s: s.cursor == position, what or "the cursor at %r" % (position,), timeout)
 
     def bell_rung(self):
         """True once the program has rung the terminal's bell (tmux keeps a
@@ -230,19 +361,16 @@ class Tmux:
         )
         return out.stdout.strip() == b"1"
 
-    def wait_for(self, text, timeout=10):
-        """Polls the screen until it holds text; returns the screen or fails."""
-        deadline = time.time() + timeout
-        screen = ""
-        while time.time() < deadline:
-            screen = self.screen()
-            if text in screen:
-                return screen
-            time.sleep(0.05)
-        raise AssertionError("timed out waiting for %r; screen was:\n%s" % (text, screen))
+    def wait_bell(self, timeout=10):
+        """Waits until the program has rung the bell: that is the effect of
+        the keys typed before, and the next wait compares with the screen
+        from then on."""
+        self.before = None
+        wait_until(self.bell_rung, "the bell", timeout, screen=self.screen)
 
     def wait_exit(self, timeout=10):
         """Waits until the program has ended; returns its exit status."""
+        self.before = None
         deadline = time.time() + timeout
         while time.time() < deadline:
             if os.path.exists(self.status_file):

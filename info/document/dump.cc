@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -181,13 +182,27 @@ int dump_nodes_to_file(const char *filename, char **nodenames, const char *outpu
 
 // Printing.
 
+namespace {
+
+// Does nothing: while it is installed, a write to a print command that has
+// gone fails with EPIPE instead of ending the program. Unlike SIG_IGN, a
+// handler is not inherited by the command that popen starts.
+void ignore_sigpipe(int) {}
+
+}  // namespace
+
 void print_node(NODE *node) {
   const char *command = getenv("INFO_PRINT_COMMAND");
   if (!command || !*command) command = "lpr";
   bool to_file = command[0] == '>';
   const char *target = to_file ? command + 1 : command;
+  struct sigaction quiet = {}, previous;
+  quiet.sa_handler = ignore_sigpipe;
+  sigemptyset(&quiet.sa_mask);
+  sigaction(SIGPIPE, &quiet, &previous);
   FILE *out = to_file ? fopen(target, "w") : popen(command, "w");
   if (!out) {
+    sigaction(SIGPIPE, &previous, nullptr);
     info_error(_("Cannot open pipe to `%s'."), target);
     return;
   }
@@ -198,13 +213,16 @@ void print_node(NODE *node) {
   if (fflush(out) != 0 && !error) error = errno;
   int status = to_file ? fclose(out) : pclose(out);
   if (status == -1 && !error) error = errno;
-  if (error) {
-    info_error("%s: %s", target, strerror(error));
-    return;
-  }
-  if (!to_file && status != 0) {
+  sigaction(SIGPIPE, &previous, nullptr);
+  // A command that failed is reported as such even when the write failed
+  // too: a command that ends early breaks the pipe, and its status says why.
+  if (!to_file && status != -1 && status != 0) {
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     info_error(_("Printing command `%s' failed with status %d."), command, code);
+    return;
+  }
+  if (error) {
+    info_error("%s: %s", target, strerror(error));
     return;
   }
   info_error("%s", _("Done."));

@@ -45,13 +45,16 @@ bool readable_now(int fd) {
   return n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
 }
 
-// Reads one byte from the input stream, waiting for it; the waits watch the
-// signal handler's wake-up descriptor too, so that a resize or a return from
-// a stop is redrawn at once. Switches from a --restore file to standard
-// input at its end; ends the program when the terminal's input ends.
-unsigned char read_key_waiting() {
+// Reads one byte from the input stream into key, waiting for it; the waits
+// watch the signal handler's wake-up descriptor too, so that a resize or a
+// return from a stop is redrawn at once. Switches from a --restore file to
+// standard input at its end; ends the program when the terminal's input
+// ends. Returns false, without a key, after such a drawing: keys typed
+// while it was under way cut it short and wait in the ring (a C-g as the
+// pushed-back key), and they come before any key read after them.
+bool read_key_waiting(unsigned char *key) {
   for (;;) {
-    info_signal_pending_work();
+    if (info_signal_pending_work()) return false;
     int fd = info_input_fd();
     struct pollfd p[2] = {{fd, POLLIN, 0}, {info_signal_wakeup_fd(), POLLIN, 0}};
     int n = poll(p, p[1].fd >= 0 ? 2 : 1, -1);
@@ -59,7 +62,10 @@ unsigned char read_key_waiting() {
     if (n > 0 && !(p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
     unsigned char c;
     ssize_t got = read(fd, &c, 1);
-    if (got == 1) return c;
+    if (got == 1) {
+      *key = c;
+      return true;
+    }
     if (got < 0 && errno == EINTR) continue;
     if (input_from_file) {
       fclose(info_input_stream);
@@ -70,7 +76,7 @@ unsigned char read_key_waiting() {
         display_update_display(windows);
         display_cursor_at_point(active_window);
       }
-      continue;
+      return false;
     }
     terminal_unprep_terminal();
     close_dribble_file();
@@ -139,17 +145,19 @@ void info_clear_pending_input() {
 }
 
 unsigned char info_get_input_char() {
-  info_gather_typeahead();
   unsigned char key;
   bool record = true;
-  if (pending_input_character) {
-    key = static_cast<unsigned char>(pending_input_character);
-    // A key given back by a command is already in the record once; writing
-    // it again would make a replay run it twice.
-    record = pending_input_unrecorded;
-    info_clear_pending_input();
-  } else if (!info_get_key_from_typeahead(&key)) {
-    key = read_key_waiting();
+  for (;;) {
+    info_gather_typeahead();
+    if (pending_input_character) {
+      key = static_cast<unsigned char>(pending_input_character);
+      // A key given back by a command is already in the record once;
+      // writing it again would make a replay run it twice.
+      record = pending_input_unrecorded;
+      info_clear_pending_input();
+      break;
+    }
+    if (info_get_key_from_typeahead(&key) || read_key_waiting(&key)) break;
   }
   if (record) dribble(key);
   return key;

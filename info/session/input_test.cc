@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "screen/signals.h"
 #include "testing/session-fixture.h"
 #include "testing/testfiles.h"
 #include "xalloc.h"
@@ -116,6 +119,64 @@ TEST(Restore, ReplaysEveryKeyThenReadsTheTerminal) {
   close(saved_stdin);
   close(term[1]);
   info_input_stream = nullptr;
+}
+
+// The terminal that keys are typed on while a drawing is under way: the
+// drawing's first look for typeahead finds "q" (and stops), and "z" comes
+// after that look, so that only the ring holds the "q".
+int typed_during_drawing_fd = -1;
+
+int type_during_drawing() {
+  if (typed_during_drawing_fd < 0) return info_any_buffered_input_p();
+  if (write(typed_during_drawing_fd, "q", 1) != 1) abort();
+  int waiting = info_any_buffered_input_p();
+  if (write(typed_during_drawing_fd, "z", 1) != 1) abort();
+  typed_during_drawing_fd = -1;
+  return waiting;
+}
+
+// The drawings that the wait for a key makes itself, after a resize and
+// at the end of a replayed record, are cut short by keys typed meanwhile;
+// those keys, gathered into the ring, come before the next ones read.
+TEST(Typeahead, KeysTypedDuringADrawingOfTheWaitComeFirst) {
+  StdinAtDevNull stdin_at_dev_null;
+  std::string text = numbered_lines(100);
+  NODE node = make_node(text, "Lines");
+  TempDir tmp;
+  tmp.write("record", "a");
+  for (const char *drawing : {"resize", "end of the record"}) {
+    SCOPED_TRACE(drawing);
+    signal(SIGWINCH, SIG_DFL);
+    start_reader();
+    window_set_node_of_window(windows, &node);
+    initialize_info_signal_handler();
+    display_typeahead_p = type_during_drawing;
+    if (strcmp(drawing, "resize") == 0) {
+      KeyPipe keys;
+      typed_during_drawing_fd = keys.fds[1];
+      raise(SIGWINCH);
+      EXPECT_EQ("qz", keys_handed_out(2));
+    } else {
+      // Standard input stands for the terminal after the record.
+      int term[2];
+      ASSERT_EQ(0, pipe(term));
+      int saved_stdin = dup(0);
+      dup2(term[0], 0);
+      close(term[0]);
+      KeyPipe::drain_input();
+      info_set_input_from_file(tmp.path("record").c_str());
+      typed_during_drawing_fd = term[1];
+      EXPECT_EQ("aqz", keys_handed_out(3));
+      dup2(saved_stdin, 0);
+      close(saved_stdin);
+      close(term[1]);
+      info_input_stream = nullptr;
+    }
+    EXPECT_EQ(-1, typed_during_drawing_fd) << "no drawing looked for typeahead";
+    typed_during_drawing_fd = -1;
+    terminal_prepared_p = 0;
+    signal(SIGWINCH, SIG_DFL);
+  }
 }
 
 TEST(InputDeathTest, EndOfTerminalInputRestoresTheTerminalAndExitsZero) {

@@ -27,11 +27,11 @@ def image(alt, src="picture.png"):
 
 class InTmux(SandboxTest):
     def start(self, cwd, *args, width=80):
-        """The reader on args, run in the directory cwd, once its welcome line is shown."""
+        """The reader on args, run in the directory cwd, once its first screen is drawn."""
         command = "cd %s && exec %s" % (shquote(cwd), " ".join(shquote(a) for a in [program("info")] + list(args)))
         t = Tmux(self.sb, ["sh", "-c", command], width=width)
         self.addCleanup(t.kill)
-        t.wait_for(WELCOME_START)
+        t.wait_first_screen(WELCOME_START)
         return t
 
     def wait_rows(self, t, predicate, what, timeout=10):
@@ -85,7 +85,9 @@ class RelativeSplitManuals(InTmux):
         t.send("u", "m")
         t.send_literal("Some")
         t.send("Enter")
-        rows = t.wait_for("Some text of the second subfile.").split("\n")
+        # The mode line comes after the window's rows.
+        rows = self.wait_rows(t, lambda rows: rows[22].startswith("--zz-Info: (big.info.gz)Some Node, "), "Some Node")
+        self.assertEqual("Some text of the second subfile.", rows[2])
         self.assertTrue(rows[22].startswith("--zz-Info: (big.info.gz)Some Node, 3 lines --All-- Subfile: big.info-2.gz-"), rows)
         self.assertEqual("", rows[23].strip())
 
@@ -157,17 +159,14 @@ class ImageTags(InTmux):
         for f, out_of_date in (("pics", False), ("one", False), ("stale", True)):
             # Wide enough for the whole mode line.
             t = self.start(self.sb.dir, "-f", f, "-n", "Mark", width=120)
-            rows = self.wait_rows(t, lambda rows: "(%s" % f in rows[22], "the mode line of %s" % f)
+            # The anchor puts the cursor on its spot, once the window is drawn.
+            s = t.wait(lambda s: "(%s" % f in s.rows[22] and s.rows[s.cursor[1]].startswith("The marked spot"),
+                       "the mode line of %s, the cursor on the anchor's spot" % f)
+            rows = s.rows
             self.assertEqual(out_of_date, "*** Tags out of Date ***" in rows[22], rows[22])
             self.assertIn("Info: (%s.info" % f, rows[22])
             self.assertIn(",  Node: Later,", rows[0])
-            # The anchor puts the cursor on its spot.
-            row = [i for i, r in enumerate(rows) if r.startswith("The marked spot")][0]
-            self.assertEqual(row, self.cursor_row(t), (f, rows))
             t.kill()
-
-    def cursor_row(self, t):
-        return t.cursor()[1]
 
 
 class GotoNodeFromAGeneratedNode(InTmux):
@@ -181,8 +180,8 @@ class GotoNodeFromAGeneratedNode(InTmux):
         t.wait_for("Goto node:")
         t.send_literal("Top")
         t.send("Enter")
-        rows = self.wait_rows(t, lambda rows: any("The top of the tree." in r for r in rows), "the dir node")
-        self.assertEqual("", rows[23].strip(), rows)
+        self.wait_rows(t, lambda rows: "The top of the tree." in rows and rows[22].startswith("-----Info: (dir)Top,")
+                       and rows[23].strip() == "", "the dir node, the echo area cleared")
 
     def test_the_invocation_node_from_a_node_without_a_file_is_looked_for_from_dir(self):
         self.sb.write("infodir/dir", b"\x1f\nFile: dir,  Node: Top\n\nThe top of the tree.\n\n* Menu:\n\n* Big: (big).\n")
@@ -193,8 +192,8 @@ class GotoNodeFromAGeneratedNode(InTmux):
         t.send("O")
         t.wait_for("Find Invocation node of")
         t.send("Enter")
-        rows = self.wait_rows(t, lambda rows: any("The top of the tree." in r for r in rows), "the dir node")
-        self.assertEqual("", rows[23].strip(), rows)
+        self.wait_rows(t, lambda rows: "The top of the tree." in rows and rows[22].startswith("-----Info: (dir)Top,")
+                       and rows[23].strip() == "", "the dir node, the echo area cleared")
 
 
 if __name__ == "__main__":

@@ -3,7 +3,6 @@ INFO_MAN_COMMAND (a stub written here) when no Info file has the name, and
 the man command of the session shows them and follows their references."""
 
 import os
-import time
 import unittest
 
 from harness import SandboxTest, Tmux, program
@@ -96,23 +95,16 @@ class ManCommand(StubTest):
         super().setUp()
         self.t = Tmux(self.sb, [program("info")])
         self.addCleanup(self.t.kill)
-        self.t.wait_for("Welcome to Info version 5.1.")
-
-    def rows(self):
-        return self.t.screen().split("\n")
+        self.t.wait_first_screen("Welcome to Info version 5.1.")
 
     def wait_rows(self, check, what):
-        deadline = time.time() + 10
-        rows = self.rows()
-        while time.time() < deadline:
-            rows = self.rows()
-            if check(rows):
-                return rows
-            time.sleep(0.05)
-        raise AssertionError("timed out waiting for %s; screen was:\n%s" % (what, "\n".join(rows)))
+        return self.t.wait_rows(check, what)
 
-    def wait_mode_line(self, label):
-        return self.wait_rows(lambda rows: rows[22].startswith("-----Info: %s, " % label), label)
+    def wait_mode_line(self, label, cursor=None):
+        """Waits for the mode line of label and, when given, the cursor at
+        its place (placed once the window is drawn); returns the rows."""
+        return self.t.wait(lambda s: s.rows[22].startswith("-----Info: %s, " % label)
+                           and (cursor is None or s.cursor == cursor), label).rows
 
     def man(self, answer):
         self.t.send("M-x")
@@ -121,16 +113,6 @@ class ManCommand(StubTest):
         self.t.wait_for("Get Manpage:")
         self.t.send_literal(answer)
         self.t.send("Enter")
-
-    def cursor(self):
-        import subprocess
-
-        out = subprocess.run(
-            self.t._tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}"),
-            stdout=subprocess.PIPE,
-            check=True,
-        )
-        return tuple(int(v) for v in out.stdout.split())
 
     def test_pages_and_their_references(self):
         self.man("ls")
@@ -141,7 +123,7 @@ class ManCommand(StubTest):
         # TAB goes to the reference cat(1) of the SEE ALSO section; RET runs
         # the program again for it, and the new page is appended.
         self.t.send("Tab")
-        self.wait_rows(lambda rows: self.cursor() == (7, 8), "point on cat(1)")
+        self.t.wait_cursor((7, 8), "point on cat(1)")
         self.t.send("Enter")
         rows = self.wait_mode_line("(*manpages*)cat(1)")
         self.assertEqual("       cat - concatenate", rows[5])
@@ -149,12 +131,10 @@ class ManCommand(StubTest):
         # Back to the first page, whose text moved when the second was
         # appended: it is shown whole, with point where it was.
         self.t.send("l")
-        rows = self.wait_mode_line("(*manpages*)ls")
+        # The cursor is placed once the window is drawn.
+        rows = self.wait_mode_line("(*manpages*)ls", cursor=(7, 8))
         self.assertEqual(["LS(1)", "", "NAME", "       ls - list files"], rows[2:6])
         self.assertEqual("       cat(1)", rows[8])
-        # The cursor is placed once the window is drawn: awaited, not read
-        # at once.
-        self.wait_rows(lambda rows: self.cursor() == (7, 8), "point on cat(1) again")
         # A page asked for again is not formatted again.
         self.man("LS")
         self.wait_rows(lambda rows: rows[23].strip() == "", "the echo area cleared")
@@ -168,9 +148,10 @@ class ManCommand(StubTest):
             with self.subTest(name=name):
                 before = self.args()
                 self.man(name)
-                rows = self.wait_rows(lambda rows: rows[23].startswith("Cannot find node"), "the message")
+                # The message can come before the window is drawn again.
+                rows = self.wait_rows(lambda rows: rows[23].startswith("Cannot find node")
+                                      and rows[22].startswith("-----Info: (dir)Top, "), "the message below the dir node")
                 self.assertEqual("Cannot find node `%s'." % name, rows[23].rstrip())
-                self.assertTrue(rows[22].startswith("-----Info: (dir)Top, "), rows[22])
                 self.assertEqual(before + ("-a %s\n" % name if called else ""), self.args())
 
 

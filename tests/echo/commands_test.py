@@ -36,7 +36,8 @@ class ByNameTest(ReaderTest):
         self.start()
         self.keys("C-u", "M-x")
         self.wait_line("4 M-x")
-        self.keys("C-g", "C-g")
+        # On an empty line C-g ends the read at once.
+        self.keys("C-g")
         self.wait_line("Quit")
 
     def test_echo_area_commands_only_run_in_the_echo_area(self):
@@ -52,18 +53,17 @@ class ByNameTest(ReaderTest):
         self.text("set-screen-height")
         self.keys("Enter")
         # 20 lines: the window's mode line on row 18, the echo area on row 19.
-        self.t.wait_for("echo.info")
+        self.t.wait_rows(lambda rows: rows[18].startswith("-----Info: (echo.info)Top,"), "the mode line on row 18")
         self.keys("M-x")
         self.wait_line("M-x", row=19)
-        self.assertIn("echo.info", self.line(18))
         self.text("set-screen-height")
         self.keys("Enter")
         self.wait_line("Set screen height to (20):", row=19)
         self.text("24")
         self.keys("Enter")
         self.keys("M-x")
-        self.wait_line("M-x", row=23)
-        self.assertIn("echo.info", self.line(22))
+        self.t.wait_rows(lambda rows: rows[23] == "M-x" and "(echo.info)Top" in rows[22],
+                         "the mode line on row 22 and M-x below it")
 
 
 class VariablesTest(ReaderTest):

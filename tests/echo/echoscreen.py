@@ -1,7 +1,7 @@
 """A reader in tmux on a one-node document, with helpers that look at the
 echo area (the last screen line)."""
 
-from harness import SandboxTest, Tmux, program, wait_until
+from harness import SandboxTest, Tmux, program
 
 DOCUMENT = (
     b"This is a test document.\n"
@@ -17,25 +17,25 @@ class ReaderTest(SandboxTest):
         path = self.sb.write("infodir/echo.info", DOCUMENT)
         t = Tmux(self.sb, [program("info"), "-f", path] + list(args), width=width, height=height)
         self.addCleanup(t.kill)
-        t.wait_for("The echo test document.")
+        t.wait_first_screen("Welcome to Info version 5.1.")
         self.t = t
         self.rows = height
         return t
 
-    def line(self, row=-1):
-        """The screen line (the echo area by default), trailing blanks removed."""
-        lines = self.t.screen().split("\n")[: self.rows]
+    def line(self, row=-1, rows=None):
+        """The screen line (the echo area by default) of rows (the screen
+        now when not given), trailing blanks removed."""
+        lines = (rows if rows is not None else self.t.screen().split("\n"))[: self.rows]
         return lines[row].rstrip() if -len(lines) <= row < len(lines) else ""
 
-    def wait_line(self, want, row=-1, timeout=10):
-        """Polls until the screen line equals want; returns it or fails."""
-        wait_until(lambda: self.line(row) == want, "line %d to be %r" % (row, want),
-                   timeout, screen=self.t.screen)
+    def wait_line(self, want, row=-1, timeout=10, column=None):
+        """Polls until the screen line equals want (and, when column is
+        given, the cursor stands there on that line); returns it or fails.
+        The screen drops trailing blanks: the cursor tells them."""
+        self.t.wait(lambda s: self.line(row, s.rows) == want
+                    and (column is None or s.cursor == (column, row % self.rows)),
+                    "line %d to be %r%s" % (row, want, "" if column is None else ", the cursor at %d" % column), timeout)
         return want
-
-    def wait(self, predicate, what, timeout=5):
-        """Polls until predicate() is true or fails."""
-        wait_until(predicate, what, timeout, screen=self.t.screen)
 
     def cursor(self):
         """The cursor's (column, row)."""

@@ -35,7 +35,7 @@ class EditingTest(ReaderTest):
         self.wait_line(prompt.rstrip())
         self.text("12 junk")
         self.keys("M-b", "C-k", "BSpace")
-        self.wait_line(prompt + "12")
+        self.wait_line(prompt + "12", column=len(prompt) + 2)
         self.keys("C-a", "C-k")
         self.wait_line(prompt.rstrip())
         self.keys("C-y")
@@ -66,19 +66,42 @@ class EditingTest(ReaderTest):
         self.keys("g")
         self.wait_line("Goto node:")
         # "Goto node: " and 244 letters fill the line; it wraps every 79
-        # columns, and the echo area shows the row of the cursor.
+        # columns, and the echo area shows the row of the cursor. The last
+        # row looks the same after 86 letters: C-a, once it shows the first
+        # row, tells that every letter was taken.
         self.text("a" * 244)
-        self.wait_line("a" * 18)
+        self.keys("C-a")
+        # Each letter redraws the line: a slow terminal takes a while.
+        self.wait_line("Goto node: " + "a" * 68, column=11, timeout=60)
         self.assertFalse(self.t.bell_rung())
+        self.keys("C-e")
+        self.wait_line("a" * 18, column=18)
         self.text("XYZ")
-        self.wait(self.t.bell_rung, "the bell for a byte that does not fit")
+        self.t.wait_bell()  # for a byte that does not fit
         # The bytes were refused: C-b moves onto the last letter.
         self.keys("C-b")
-        self.wait(lambda: self.cursor() == (17, 23), "the cursor on the last letter")
-        self.assertEqual("a" * 18, self.line())
+        s = self.t.wait_cursor((17, 23), "the cursor on the last letter")
+        self.assertEqual("a" * 18, self.line(rows=s.rows))
+
+
+def listed(rows, name):
+    """The row that lists the completion name (its first word), or 0."""
+    for i, row in enumerate(rows):
+        if name in row.split():
+            return i
+    return 0
 
 
 class CompletionTest(ReaderTest):
+    def quit(self):
+        """C-g empties the line, a second one ends the read. Each is typed
+        once the one before has shown its effect: C-g typed ahead drops
+        the keys typed before it, another C-g among them."""
+        self.keys("C-g")
+        self.wait_line("M-x", column=4)
+        self.keys("C-g")
+        self.wait_line("Quit")
+
     def test_tab_completes_and_lists(self):
         self.start()
         self.keys("M-x")
@@ -86,19 +109,20 @@ class CompletionTest(ReaderTest):
         self.keys("Tab")
         self.wait_line("M-x describe-")
         self.keys("Tab")
-        screen = self.t.wait_for("3 completions:")
-        for name in ("describe-command", "describe-key", "describe-variable"):
-            self.assertIn(name, screen)
-        # The node window keeps its text above the listing.
-        self.assertIn("The echo test document.", screen)
+        # The listing is drawn row by row below the node window, which
+        # keeps its text.
+        names = ("describe-command", "describe-key", "describe-variable")
+        self.t.wait_rows(lambda rows: "3 completions:" in rows and all(listed(rows, n) for n in names)
+                         and "The echo test document." in rows, "the listing of three completions")
         self.text("v")
         self.keys("Tab")
         self.wait_line("M-x describe-variable")
         self.keys("Enter")
-        self.wait_line("Describe variable:")
-        # The listing went away with the read that made it.
-        self.assertNotIn("completions:", self.t.screen())
-        self.keys("C-g", "C-g")
+        # The listing goes away with the read that made it.
+        self.t.wait_rows(lambda rows: rows[23] == "Describe variable:" and "3 completions:" not in rows,
+                         "the next prompt without the listing")
+        # On an empty line C-g ends the read at once.
+        self.keys("C-g")
         self.wait_line("Quit")
 
     def test_question_mark_lists_in_the_window(self):
@@ -106,11 +130,10 @@ class CompletionTest(ReaderTest):
         self.keys("M-x")
         self.text("scroll-forward-page")
         self.keys("?")
-        screen = self.t.wait_for("2 completions:")
-        self.assertIn("scroll-forward-page-only-set-window", screen)
-        self.keys("C-g", "C-g")
-        self.wait_line("Quit")
-        self.assertNotIn("completions:", self.t.screen())
+        self.t.wait_rows(lambda rows: "2 completions:" in rows and listed(rows, "scroll-forward-page-only-set-window"),
+                         "the listing of two completions")
+        self.quit()
+        self.assertNotIn("2 completions:", self.t.screen())
 
     def test_must_complete_refuses_an_incomplete_answer(self):
         self.start()

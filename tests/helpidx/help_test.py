@@ -4,7 +4,7 @@ own, and closing it again."""
 
 import unittest
 
-from helpidxlib import IndexTest, wait_until
+from helpidxlib import IndexTest
 
 DEFAULT_TOP = [
     "Basic Info command keys",
@@ -23,21 +23,23 @@ class HelpWindow(IndexTest):
         t = self.start("-f", "alpha", *args, height=height)
         t.wait_for("The alpha manual.")
         t.send("h")
-        t.wait_for("Basic Info command keys")
+        # Its mode line comes after its rows.
+        self.help_rows = t.wait_rows(lambda rows: "Basic Info command keys" in rows
+                                     and any(r.startswith("-----Info: *Info Help*, ") for r in rows), "the help window")
         return t
 
     def test_default_keys_in_place_of_the_node(self):
         t = self.open_help()
-        rows = self.rows(t)
+        rows = self.help_rows
         self.assertEqual(DEFAULT_TOP, rows[:8])
         self.assertTrue(rows[22].startswith("-----Info: *Info Help*, "), rows[22])
-        self.assertNotIn("The alpha manual.", t.screen())
+        self.assertNotIn("The alpha manual.", rows)
         t.send("q")
         self.assertEqual(0, t.wait_exit())
 
     def test_vi_like_keys(self):
-        t = self.open_help("--vi-keys")
-        rows = self.rows(t)
+        self.open_help("--vi-keys")
+        rows = self.help_rows
         self.assertEqual(
             ["Basic Info command keys", "",
              "l           Close this help window.",
@@ -51,12 +53,12 @@ class HelpWindow(IndexTest):
         src = self.sb.write("home/.bindcomp", "Q quit\n")
         r = self.sb.run("bindcomp", src)
         self.assertEqual(0, r.status, r)
-        t = self.open_help()
-        self.assertEqual("Q           Quit Info altogether.", self.rows(t)[3])
+        self.open_help()
+        self.assertEqual("Q           Quit Info altogether.", self.help_rows[3])
 
     def test_tall_screen_gets_a_help_window_of_its_own(self):
-        t = self.open_help(height=40)
-        rows = self.rows(t)
+        self.open_help(height=40)
+        rows = self.help_rows
         # The node stays in the upper window; the help below says x closes it.
         self.assertEqual("File: alpha.info,  Node: Top,  Next: Intro", rows[0])
         top = rows.index("Basic Info command keys")
@@ -69,17 +71,19 @@ class HelpWindow(IndexTest):
     def test_closing_a_help_window_of_its_own(self):
         t = self.open_help(height=40)
         t.send("x")
-        wait_until(lambda: "Basic Info command keys" not in t.screen(), what="help closed")
-        rows = self.rows(t)
-        self.assertEqual(1, sum(1 for r in rows if r.startswith("-----Info: ")), rows)
+        # The node's window takes the rows, down to the help window's mode
+        # line, drawn last.
+        rows = t.wait_rows(lambda rows: "Basic Info command keys" not in rows
+                           and [r[:28] for r in rows if r.startswith("-----Info: ")] == ["-----Info: (alpha.info)Top, "],
+                           "the one window left")
         self.assertEqual("File: alpha.info,  Node: Top,  Next: Intro", rows[0])
 
     def test_closing_the_help_shown_in_place(self):
         # The close key goes back to the node that the help replaced.
         t = self.open_help()
         t.send("l")
-        wait_until(lambda: "The alpha manual." in t.screen(), what="the node back")
-        self.assertNotIn("Basic Info command keys", t.screen())
+        t.wait_rows(lambda rows: "The alpha manual." in rows and rows[22].startswith("-----Info: (alpha.info)Top, ")
+                    and "Basic Info command keys" not in rows, "the node back")
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 from harness import SOURCE
-from helpidxlib import IndexTest, cursor, dir_file, index_node, numbered, program, wait_until
+from helpidxlib import IndexTest, dir_file, index_node, numbered, program
 from infodoc import info_file, node, split_document
 
 FOUND = "Found `%s' in %s. (`,' tries to find next.)"
@@ -16,11 +16,11 @@ FOUND = "Found `%s' in %s. (`,' tries to find next.)"
 
 class IndexSearch(IndexTest):
     def wait_found(self, t, label, index_node, node, row):
-        """Waits for the message of a match; checks its node and point."""
-        t.wait_for("\n" + FOUND % (label, index_node))
-        wait_until(lambda: self.rows(t)[0].startswith("File: alpha.info,  Node: " + node + ","),
-                   what="node " + node)
-        wait_until(lambda: cursor(t) == (0, row), what="cursor on row %d" % row)
+        """Waits for the message of a match, its node and point (the cursor
+        is placed once the window is drawn)."""
+        t.wait(lambda s: s.rows[23] == FOUND % (label, index_node)
+               and s.rows[0].startswith("File: alpha.info,  Node: " + node + ",") and s.cursor == (0, row),
+               "%r found in %s: node %s, the cursor on row %d" % (label, index_node, node, row))
 
     def test_exact_matches_first_then_substrings_across_index_nodes(self):
         t = self.start("-f", "alpha")
@@ -35,11 +35,9 @@ class IndexSearch(IndexTest):
         t.send(",")
         self.wait_found(t, "foo <1>", "Function index", "Usage", 19)
         t.send(",")
-        t.wait_for("\n" + FOUND % ("FOObar", "Concept Index"))
         # Line 50 of Usage: the window scrolls to show it.
-        wait_until(lambda: "Usage L50" in t.screen(), what="line 50 shown")
-        x, y = cursor(t)
-        self.assertEqual("Usage L50", self.rows(t)[y])
+        t.wait(lambda s: s.rows[23] == FOUND % ("FOObar", "Concept Index") and s.rows[s.cursor[1]] == "Usage L50"
+               and s.cursor[0] == 0, "the cursor on line 50 of Usage")
         t.send(",")
         self.wait_found(t, "foo", "Concept Index", "Usage", 2)  # the entry Foo
         t.send(",")
@@ -86,9 +84,8 @@ class IndexSearch(IndexTest):
         for name, data in files.items():
             self.sb.write("infodir/" + name, data)
         t = self.start("-f", f, "--index-search", "deep")
-        t.wait_for("\n" + FOUND % ("DEEP entry", "Index"))
-        wait_until(lambda: self.rows(t)[0] == "File: split,  Node: Chapter", what="Chapter shown")
-        wait_until(lambda: cursor(t) == (0, 11), what="cursor on line 12")
+        t.wait(lambda s: s.rows[23] == FOUND % ("DEEP entry", "Index") and s.rows[0] == "File: split,  Node: Chapter"
+               and s.cursor == (0, 11), "Chapter shown, the cursor on its line 12")
         t.send("q")
         self.assertEqual(0, t.wait_exit())
 
@@ -99,8 +96,9 @@ class IndexSearch(IndexTest):
         t.wait_for("\nIndex topic:")
         t.send_literal("FOO")
         t.send("Enter")
-        t.wait_for("Index entries that match `FOO':")
-        rows = self.rows(t)
+        # The mode line comes after the window's rows.
+        rows = t.wait_rows(lambda rows: "Index entries that match `FOO':" in rows
+                           and rows[22].startswith("-----Info: (alpha)Index for "), "the virtual index node")
         self.assertEqual("File: alpha,  Node: Index for `FOO',  Up: Top", rows[0])
         self.assertEqual(
             ["* foobar:                                Usage.               (line   50)",
@@ -128,8 +126,8 @@ class IndexSearch(IndexTest):
         t.wait_for("\nIndex apropos:")
         t.send_literal(string)
         t.send("Enter")
-        t.wait_for("Info: *Apropos*")
-        rows = self.rows(t)
+        # Its window's mode line comes after its rows.
+        rows = t.wait_for("Info: *Apropos*").split("\n")
         return rows, rows.index("* Menu: Nodes whose indices contain `%s':" % string)
 
     def test_index_apropos_command(self):
@@ -150,9 +148,8 @@ class IndexSearch(IndexTest):
 
         # The index search goes on where it was, in the window now active.
         t.send(",")
-        t.wait_for("\n" + FOUND % ("foo <1>", "Function index"))
-        wait_until(lambda: "Info: (alpha.info)Usage" in t.screen(), what="Usage below")
-        self.assertNotIn("*Apropos*", t.screen())
+        t.wait(lambda s: s.rows[23] == FOUND % ("foo <1>", "Function index") and "Info: (alpha.info)Usage" in s.text
+               and "*Apropos*" not in s.text, "Usage below, in place of the apropos node")
         t.send("q")
         self.assertEqual(0, t.wait_exit())
 

@@ -5,26 +5,22 @@ node, and going back through the history."""
 
 import unittest
 
-from navlib import NavTest, chapter_line
+from navlib import NavTest, chapter_line, cursor_row_text
 
 
 class Links(NavTest):
     def test_cross_reference_into_another_file(self):
         t = self.start(node_name="Chap1")
         # TAB goes to the first link, RET follows it.
+        reference = "See *Note Far away: (other)Far. for more."
         t.send("Tab")
-        self.wait_until(t, lambda rows: "*Note Far away" in rows[self.cursor(t)[1]], "the cursor on the reference")
-        self.assertEqual("See *Note Far away: (other)Far. for more.", self.cursor_row_text(t))
-        self.assertEqual(4, self.cursor(t)[0])
+        t.wait(lambda s: cursor_row_text(s) == reference and s.cursor[0] == 4, "the cursor on the reference")
         t.send("Enter")
-        self.wait_node(t, "(other.info)Far")
         # Point rests on the reference's label in the new node.
-        self.assertEqual("The Far away node is here.", self.cursor_row_text(t))
-        self.assertEqual(4, self.cursor(t)[0])
+        self.wait_node(t, "(other.info)Far", on="The Far away node is here.", column=4)
         # Back through the history to where we were.
         t.send("l")
-        self.wait_node(t, "(nav.info)Chap1")
-        self.assertIn("*Note Far away", self.cursor_row_text(t))
+        self.wait_node(t, "(nav.info)Chap1", on=reference, column=4)
         t.send("l")
         self.wait_echo(t, "Cannot kill the last node")
 
@@ -34,9 +30,7 @@ class Links(NavTest):
         t.wait_for("Follow xref (Far away):")
         t.send_literal("Spot")
         t.send("Enter")
-        self.wait_node(t, "(nav.info)Sec12")
-        self.assertEqual("Here is the spot.", self.cursor_row_text(t))
-        self.assertEqual(0, self.cursor(t)[0])
+        self.wait_node(t, "(nav.info)Sec12", on="Here is the spot.", column=0)
 
     def test_menu_items(self):
         t = self.start()
@@ -45,8 +39,7 @@ class Links(NavTest):
         t.send_literal("deep")
         t.send("Enter")
         # Line 30 of Chap1: its node line 29.
-        self.wait_node(t, "(nav.info)Chap1")
-        self.assertEqual(chapter_line(27), self.cursor_row_text(t))
+        self.wait_node(t, "(nav.info)Chap1", on=chapter_line(27))
         t.send("t", "2")
         self.wait_node(t, "(nav.info)Chap2")
         t.send("t", "5")
@@ -63,12 +56,11 @@ class Links(NavTest):
         # This file's nodes bare, the other files' with their file names.
         t.send_literal("Fa")
         t.send("?")
-        t.wait_for("Far")
+        self.wait_completions(t, "1 completion:", ["Far"])
         t.send("C-a", "C-k")
         t.send_literal("(nav)Se")
         t.send("?")
-        for item in ("(nav)Sec11", "(nav)Sec12"):
-            t.wait_for(item)
+        self.wait_completions(t, "2 completions:", ["(nav)Sec11", "(nav)Sec12"])
         t.send_literal("c12")
         t.send("Enter")
         self.wait_node(t, "(nav.info)Sec12")
@@ -81,6 +73,13 @@ class Links(NavTest):
         t.send_literal("Nowhere")
         t.send("Enter")
         self.wait_echo(t, "Cannot find node `Nowhere'.")
+
+    def wait_completions(self, t, heading, items):
+        """Waits for the listing of the completions, drawn down to its
+        window's mode line, with the items on the row below the heading."""
+        t.wait_rows(lambda rows: heading in rows and rows[rows.index(heading) + 1].split() == items
+                    and rows[rows.index(heading) + 3].startswith("-----Info: *Completions*, "),
+                    "%s %r" % (heading, items))
 
     def test_menu_sequence_and_invocation_node(self):
         t = self.start(node_name="Chap2")

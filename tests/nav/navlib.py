@@ -77,10 +77,10 @@ class NavTest(SandboxTest):
         self.sb.write("infodir/dir", b"\x1f\nFile: dir,  Node: Top\n\n* Menu:\n\n* Nav: (nav).   Navigation.\n")
 
     def start(self, *args, node_name="Top"):
-        """The reader on node_name of nav.info, once its welcome line is shown."""
+        """The reader on node_name of nav.info, once its first screen is drawn."""
         t = Tmux(self.sb, [program("info"), "-f", "nav", "-n", node_name] + list(args))
         self.addCleanup(t.kill)
-        t.wait_for(WELCOME_START)
+        t.wait_first_screen(WELCOME_START)
         return t
 
     def rows(self, t):
@@ -90,17 +90,24 @@ class NavTest(SandboxTest):
         """Polls until the echo area (the last row) reads text."""
         self.wait_until(t, lambda rows: rows[23].rstrip() == text, "echo area %r" % text, timeout)
 
-    def wait_node(self, t, label, timeout=10):
-        """Polls until the mode line names the node, as "(file)node"."""
-        self.wait_until(t, lambda rows: ("-----Info: %s," % label) in rows[22], "mode line of %s" % label, timeout)
+    def wait_node(self, t, label, on=None, column=None, row=None, timeout=10):
+        """Polls until the mode line names the node, as "(file)node", and,
+        when they are given, the cursor stands on a row that reads on, in
+        that column, on that row: the cursor is placed once the windows are
+        drawn. Returns the Screen."""
+        what = "mode line of %s" % label
+        for name, value in (("the cursor's row", on), ("column", column), ("row", row)):
+            if value is not None:
+                what += ", %s %r" % (name, value)
+        return t.wait(lambda s: ("-----Info: %s," % label) in s.rows[22]
+                      and (on is None or cursor_row_text(s) == on)
+                      and (column is None or s.cursor[0] == column)
+                      and (row is None or s.cursor[1] == row), what, timeout)
 
     def wait_until(self, t, predicate, what, timeout=10):
         return t.wait_rows(predicate, what, timeout)
 
-    def cursor(self, t):
-        """The cursor's (column, row)."""
-        return t.cursor()
 
-    def cursor_row_text(self, t):
-        """The text of the screen row that holds the cursor."""
-        return self.rows(t)[self.cursor(t)[1]].rstrip()
+def cursor_row_text(screen):
+    """The text of the screen row that holds the cursor."""
+    return screen.rows[screen.cursor[1]].rstrip()

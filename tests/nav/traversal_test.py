@@ -76,10 +76,10 @@ class Paging(NavTest):
         self.wait_node(t, "(nav.info)Sec11")
         # Backward from Chap2's top: the last leaf below Chap1, its last page.
         t.send("t", "2", "BSpace")
-        self.wait_node(t, "(nav.info)Sec12")
-        self.assertIn("Here is the spot.", t.screen())
-        self.assertNotIn("Section two line 0\n", t.screen())
-        self.assertEqual(0, self.cursor(t)[1])  # point on the first line shown
+        # Point on the first line shown.
+        s = self.wait_node(t, "(nav.info)Sec12", row=0)
+        self.assertIn("Here is the spot.", s.rows)
+        self.assertNotIn("Section two line 0", s.rows)
 
     def test_page_only(self):
         t = self.start(node_name="Sec11")
@@ -105,7 +105,9 @@ class Paging(NavTest):
         self.wait_echo(t, "No `Next' pointer for this node.")
         self.set_variable(t, "scroll-behaviour", ["C", "o", "Tab"])
         self.set_variable(t, "scroll-last-node", ["T", "o", "Tab"])
-        t.send("t", "3")
+        t.send("t")
+        self.wait_node(t, "(nav.info)Top")
+        t.send("3")
         self.wait_node(t, "(nav.info)Invoking nav")
         t.send("Space")
         self.wait_node(t, "(nav.info)Top")
@@ -130,8 +132,8 @@ class Paging(NavTest):
         ]
         for keys, top, row in steps:
             t.send(*keys)
-            self.wait_until(t, lambda rows: rows[0] == top and self.cursor(t)[1] == row,
-                            "%r: %r on top, the cursor on row %d" % (keys, top, row))
+            t.wait(lambda s: s.rows[0] == top and s.cursor[1] == row,
+                   "%r: %r on top, the cursor on row %d" % (keys, top, row))
 
 
 class CursorMotion(NavTest):
@@ -139,11 +141,9 @@ class CursorMotion(NavTest):
         t = self.start(node_name="Sec11")
         # Sec11 has four lines; the fourth C-n is the first line of Sec12.
         t.send(*["C-n"] * 4)
-        self.wait_node(t, "(nav.info)Sec12")
-        self.assertEqual((0, 0), self.cursor(t))
+        self.wait_node(t, "(nav.info)Sec12", column=0, row=0)
         t.send("C-p")
-        self.wait_node(t, "(nav.info)Sec11")
-        self.assertEqual("Its second line.", self.cursor_row_text(t))
+        self.wait_node(t, "(nav.info)Sec11", on="Its second line.")
         # At the end of the document the motion stops with a message.
         t.send("t", "3", "Escape", ">", "C-n")
         self.wait_echo(t, "No more nodes within this document.")

@@ -4,7 +4,7 @@ key ends the search and then runs."""
 
 import unittest
 
-from searchlib import SearchTest, cursor, wait_until
+from searchlib import SearchTest, cursor
 
 
 class IncrementalSearch(SearchTest):
@@ -37,10 +37,9 @@ class IncrementalSearch(SearchTest):
         self.wait_cursor(t, "needle", 0, node_name="Top")
         t.send("C-r")
         self.wait_cursor(t, "Needle", 0, node_name="Third")
+        # RET ends the search where it is.
         t.send("Enter")
-        t.wait_for("-----Info: (test.info)Third")
-        self.assertEqual("", self.echo(t))
-        self.wait_cursor(t, "Needle", 0)
+        self.wait_cursor(t, "Needle", 0, node_name="Third", echo="")
 
     def test_ctrl_g_goes_back_and_other_keys_end_the_search(self):
         t = self.start_manual()
@@ -56,9 +55,8 @@ class IncrementalSearch(SearchTest):
         t.wait_for("\nRegexp I-search: lives")
         self.wait_cursor(t, "lives", 0, after=True, node_name="Third")
         t.send("C-g")
-        t.wait_for("\nQuit")
-        t.wait_for("-----Info: (test.info)Top")
-        wait_until(lambda: cursor(t) == start, what="the cursor back at the start")
+        t.wait(lambda s: s.rows[23] == "Quit" and s.rows[22].startswith("-----Info: (test.info)Top")
+               and s.cursor == start, "Quit, the cursor back at the start")
 
         # A key bound to a command ends the search and runs: ESC x is M-x.
         t.send("C-s")
@@ -76,7 +74,7 @@ class IncrementalSearch(SearchTest):
         t.wait_for("Regexp I-search: capital")
         self.wait_cursor(t, "capital", 0, after=True, node_name="Third")
         t.send("Escape")
-        wait_until(lambda: self.echo(t) == "", what="the echo area cleared")
+        t.wait_rows(lambda rows: rows[23] == "", "the echo area cleared")
         t.send("C-s")
         t.wait_for("Regexp I-search:")
 
@@ -87,7 +85,7 @@ class IncrementalSearch(SearchTest):
         self.assertFalse(t.bell_rung())
         # No further key follows: the bell must not wait for one.
         t.send("BSpace")
-        wait_until(t.bell_rung, timeout=5, what="the bell")
+        t.wait_bell()
         t.wait_for("\nRegexp I-search:")
 
     def test_taken_back_to_the_start_the_history_follows(self):

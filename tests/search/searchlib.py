@@ -6,7 +6,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "session"))
 
-from sessionlib import SessionTest, cursor, program, wait_until  # noqa: E402,F401
+from sessionlib import SessionTest, cursor, program  # noqa: E402,F401
 from infodoc import info_file, node, split_document  # noqa: E402,F401
 
 
@@ -20,32 +20,28 @@ def manual():
     ]
 
 
+def position(screen, text, nth=0, after=False):
+    """(column, row) of the nth occurrence of text on the screen, or of the
+    column just past it; None when there are fewer."""
+    found = []
+    for row, line in enumerate(screen.rows):
+        at = line.find(text)
+        while at != -1:
+            found.append((at + (len(text) if after else 0), row))
+            at = line.find(text, at + 1)
+    return found[nth] if len(found) > nth else None
+
+
 class SearchTest(SessionTest):
     def setUp(self):
         super().setUp()
         self.info_path = self.sb.write("infodir/test.info", info_file(manual()))
 
-    def position(self, t, text, nth=0, after=False):
-        """(column, row) of the nth occurrence of text on the screen, or of
-        the column just past it."""
-        found = []
-        for row, line in enumerate(t.screen().split("\n")):
-            at = line.find(text)
-            while at != -1:
-                found.append((at + (len(text) if after else 0), row))
-                at = line.find(text, at + 1)
-        self.assertGreater(len(found), nth, "%r not on the screen:\n%s" % (text, t.screen()))
-        return found[nth]
-
-    def wait_cursor(self, t, text, nth=0, after=False, node_name=None):
-        """Waits until the window shows node_name (when given) and the
-        cursor stands on (or just after) the nth occurrence of text."""
-        if node_name:
-            t.wait_for("Info: (test.info)%s," % node_name)
-        wait_until(
-            lambda: cursor(t) == self.position(t, text, nth, after),
-            what="cursor at %r (%d) in:\n%s" % (text, nth, t.screen()),
-        )
-
-    def echo(self, t):
-        return t.screen().split("\n")[23]
+    def wait_cursor(self, t, text, nth=0, after=False, node_name=None, echo=None):
+        """Waits until the window shows node_name (when given), the cursor
+        stands on (or just after) the nth occurrence of text and the echo
+        area reads echo (when given); returns the Screen."""
+        what = "the cursor at %r (%d)" % (text, nth) + (" in %s" % node_name if node_name else "")
+        return t.wait(lambda s: (not node_name or "Info: (test.info)%s," % node_name in s.text)
+                      and s.cursor == position(s, text, nth, after)
+                      and (echo is None or s.rows[23] == echo), what)

@@ -24,14 +24,17 @@ class ViewFile(SessionTest):
                 t.send_literal(answer)
                 t.send("Enter")
                 if message is None:
-                    rows = wait_row(t, 22, "-----Info: (notes.txt)*, 2 lines --All".ljust(80, "-"))
+                    # The prompt goes once the file is shown.
+                    rows = t.wait_rows(lambda rows: rows[22] == "-----Info: (notes.txt)*, 2 lines --All".ljust(80, "-")
+                                       and rows[23] == "", "the file shown, the prompt gone")
                     self.assertEqual(["First line of the notes.", "Second line."], rows[:2])
-                    self.assertEqual("", rows[23])
                     t.send("l")
-                    wait_row(t, 0, "File: test.info,  Node: Top,  Next: Long")
+                    t.wait_rows(lambda rows: rows[0] == "File: test.info,  Node: Top,  Next: Long"
+                                and rows[22].startswith("-----Info: (test.info)Top, "), "the manual back")
                 else:
-                    rows = wait_row(t, 23, message)
-                    self.assertTrue(rows[22].startswith("-----Info: (test.info)Top, "), rows[22])
+                    # The message can come before the window is drawn again.
+                    t.wait_rows(lambda rows: rows[23] == message and rows[22].startswith("-----Info: (test.info)Top, "),
+                                "%r below the manual" % message)
         t.send("q")
         self.assertEqual(0, t.wait_exit())
 

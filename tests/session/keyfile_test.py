@@ -4,7 +4,7 @@ default bindings apply."""
 
 import unittest
 
-from sessionlib import WELCOME_START, SessionTest, program, wait_until
+from sessionlib import WELCOME_START, SessionTest, echo_area_text, program
 from infodoc import info_file
 
 # A node with a byte that is no character of the locale's encoding: hidden
@@ -25,7 +25,11 @@ class CompiledKeys(SessionTest):
         t.wait_for("caf\\351 au lait")
         t.send("q")
         t.wait_for("\nUnknown command (q).")
-        t.send("Q")  # falls back to q, now unbound too
+        # Any key takes the message away: the same message again is then
+        # seen to come from Q, which falls back to q, now unbound too.
+        t.send("C-l")
+        t.wait_rows(lambda rows: rows[23] == "", "the echo area cleared")
+        t.send("Q")
         t.wait_for("\nUnknown command (q).")
         t.send("z")
         self.assertEqual(0, t.wait_exit())
@@ -54,14 +58,11 @@ class CompiledKeys(SessionTest):
                 t = self.start(command=["sh", "-c", 'exec "$@" 2>"$0"', err, program("info"), "-f", self.info_path])
                 t.wait_for("This is the top node")
                 # Standard error lies beneath the reader's screen: the echo
-                # area says it too, in place of the welcome line.
-                shown = message % key_file
-                wait_until(
-                    lambda: len(self.rows(t)[23]) > 30 and shown.startswith(self.rows(t)[23]),
-                    timeout=5,
-                    what="the report in the echo area, not %r" % self.rows(t)[23],
-                )
-                self.assertNotIn(WELCOME_START, t.screen())
+                # area says it too, in place of the welcome line, as much of
+                # it as the row holds.
+                shown = echo_area_text(message % key_file)
+                rows = t.wait_rows(lambda rows: rows[23] == shown, "the report %r in the echo area" % shown)
+                self.assertNotIn(WELCOME_START, "\n".join(rows))
                 t.send("q")
                 self.assertEqual(0, t.wait_exit())
                 self.assertEqual("info: " + message % key_file + "\n", self.sb.read("stderr").decode())

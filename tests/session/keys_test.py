@@ -4,7 +4,7 @@ terminal's function keys in both binding styles."""
 
 import unittest
 
-from sessionlib import SessionTest, cursor, long_line, wait_row, wait_until
+from sessionlib import SessionTest, long_line
 
 
 class Keys(SessionTest):
@@ -23,15 +23,14 @@ class Keys(SessionTest):
         t = self.start_manual("-n", "Long")
         # ESC 1 2 ESC r: point to window line 12 (node line 12); C-u 0 C-l
         # puts that line at the top.
+        # The cursor is placed once the window is drawn.
         t.send("Escape", "1", "2", "Escape", "r", "C-u", "0", "C-l")
-        wait_row(t, 0, long_line(10))
-        self.assertEqual((0, 0), cursor(t))
+        t.wait(lambda s: s.rows[0] == long_line(10) and s.cursor == (0, 0), "line 12 on top, the cursor on it")
         # ESC r without an argument: the middle line (node line 23); C-u -
         # C-l puts it on the last line of the window.
         t.send("Escape", "r", "C-u", "-", "C-l")
-        rows = wait_row(t, 0, long_line(0))
-        self.assertEqual(long_line(21), rows[23 - 2])
-        self.assertEqual((0, 21), cursor(t))
+        t.wait(lambda s: s.rows[0] == long_line(0) and s.rows[21] == long_line(21) and s.cursor == (0, 21),
+               "line 23 on the window's last row, the cursor on it")
 
 
 class KeystrokeRecord(SessionTest):
@@ -42,12 +41,11 @@ class KeystrokeRecord(SessionTest):
         # Each step is taken before the next is typed: a C-g typed ahead
         # drops the keys typed before it.
         t.send("Escape", "1", "2", "Escape", "r")
-        wait_until(lambda: cursor(t) == (0, 12), what="the cursor on row 12")
+        t.wait_cursor((0, 12))
         t.send("C-g")
         t.wait_for("\nQuit")
         t.send("C-u", "0", "C-l")
-        wait_row(t, 0, long_line(10))
-        first = self.rows(t)[:23]
+        first = self.redrawn(t)
         t.send("q")
         self.assertEqual(0, t.wait_exit())
         self.assertEqual(b"\x1b12\x1br\x07\x150\x0cq", self.sb.read("keys"))
@@ -56,10 +54,15 @@ class KeystrokeRecord(SessionTest):
         # then the terminal's keys.
         self.sb.write("replay", self.sb.read("keys")[:-1])
         t = self.start("-f", self.info_path, "-n", "Long", "--restore=" + self.sb.path("replay"))
-        wait_row(t, 0, long_line(10))
-        self.assertEqual(first, self.rows(t)[:23])
+        self.assertEqual(first, self.redrawn(t))
         t.send("q")
         self.assertEqual(0, t.wait_exit())
+
+    def redrawn(self, t):
+        """The window rows once node line 12 is on top: the last row of the
+        window drawn and the cursor placed after it on the first."""
+        return t.wait(lambda s: s.rows[0] == long_line(10) and s.rows[21] == long_line(31) and s.cursor == (0, 0),
+                      "line 12 on top of a window drawn whole").rows[:23]
 
 
 # tmux sends the key strings of its own terminal type, "screen": with that
@@ -97,7 +100,7 @@ class TerminalKeys(SessionTest):
         """Types each step's keys once the previous step has shown its effect."""
         for keys, expect in steps:
             t.send(*keys)
-            wait_until(lambda: expect(self.rows(t), cursor(t)), what="the effect of " + " ".join(keys))
+            t.wait(lambda s: expect(s.rows, s.cursor), "the effect of " + " ".join(keys))
 
     def start_long(self, *args):
         return self.start_manual("-n", "Long", *args, env=SCREEN)

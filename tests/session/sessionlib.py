@@ -43,9 +43,9 @@ class SessionTest(SandboxTest):
         return t
 
     def start_manual(self, *args, **kw):
-        """The reader on the fixture manual, once its welcome line is shown."""
+        """The reader on the fixture manual, once its first screen is drawn."""
         t = self.start("-f", self.info_path, *args, **kw)
-        t.wait_for(WELCOME_START)
+        t.wait_first_screen(WELCOME_START)
         return t
 
     def rows(self, t):
@@ -63,13 +63,20 @@ def resize(t, width, height):
 
 
 def wait_until(predicate, timeout=10, what="condition"):
-    """Polls predicate until it is true; fails after timeout seconds."""
+    """Polls predicate, about something other than the screen, until it is
+    true; fails after timeout seconds."""
     harness.wait_until(predicate, what, timeout)
 
 
 def wait_row(t, index, text, timeout=10):
     """Polls until screen row index reads text; returns the rows."""
     return t.wait_rows(lambda rows: rows[index] == text, "row %d to read %r" % (index, text), timeout)
+
+
+def echo_area_text(message, width=80):
+    """What the echo area shows of a one-line message: the line is cut
+    before the last column, and the echo area gets no continuation mark."""
+    return message if len(message) < width else message[: width - 1]
 
 
 def cursor(t):

@@ -7,25 +7,21 @@ import os
 import signal
 import unittest
 
-from sessionlib import WELCOME, SessionTest, long_line, program, resize, wait_until
+from sessionlib import WELCOME, SessionTest, long_line, program, resize
 
 
 class Signals(SessionTest):
     def test_window_size_change_redraws_at_the_new_size(self):
         t = self.start_manual("-n", "Long")
         resize(t, 60, 15)
-
-        def redrawn():
-            rows = self.rows(t)
-            return len(rows) >= 14 and rows[13].startswith("-----Info: (test.info)Long, 62 lines --Top")
-
-        wait_until(redrawn, what="the mode line on row 13")
-        rows = self.rows(t)
+        # The mode line comes after the window's rows.
+        rows = t.wait_rows(lambda rows: rows[13].startswith("-----Info: (test.info)Long, 62 lines --Top"),
+                           "the mode line on row 13")
         self.assertEqual(60, len(rows[13]))
         self.assertEqual(long_line(10), rows[12])
         resize(t, 80, 24)
-        wait_until(lambda: self.rows(t)[22].startswith("-----Info: (test.info)Long"), what="the mode line on row 22")
-        self.assertEqual(80, len(self.rows(t)[22]))
+        rows = t.wait_rows(lambda rows: rows[22].startswith("-----Info: (test.info)Long"), "the mode line on row 22")
+        self.assertEqual(80, len(rows[22]))
         t.send("q")
         self.assertEqual(0, t.wait_exit())
 
@@ -43,9 +39,9 @@ class Signals(SessionTest):
         self.assertIn("stopped:148", screen)
         self.assertNotIn("top node of the fixture", screen)
         t.send("Enter")
-        t.wait_for("This is the top node of the fixture.")  # continued and redrawn
-        rows = self.rows(t)
-        self.assertTrue(rows[22].startswith("-----Info: (test.info)Top"), rows)
+        # Continued and redrawn, down to the mode line.
+        t.wait_rows(lambda rows: rows[2] == "This is the top node of the fixture."
+                    and rows[22].startswith("-----Info: (test.info)Top"), "the node redrawn")
         t.send("q")
         t.wait_for("exit:0")
 
@@ -96,8 +92,8 @@ class Signals(SessionTest):
                 os.kill(reader, sig)
                 if status is None:
                     resize(t, 70, 20)
-                    t.wait_for("-----Info: (test.info)Top")
-                    wait_until(lambda: len(self.rows(t)[18]) == 70, what="the redraw at 70 columns")
+                    t.wait_rows(lambda rows: rows[18].startswith("-----Info: (test.info)Top") and len(rows[18]) == 70,
+                                "the redraw at 70 columns")
                     t.send("q")
                     screen = t.wait_for("\ndone")
                     self.assertIn("status:0", screen)

@@ -4,7 +4,7 @@ vi-like bindings."""
 
 import unittest
 
-from sessionlib import WELCOME, SessionTest, long_line, program, shell, wait_until
+from sessionlib import WELCOME, SessionTest, long_line, program, shell
 
 
 class FirstScreen(SessionTest):
@@ -24,12 +24,9 @@ class FirstScreen(SessionTest):
         t.wait_for("Disturbed row 23")
         self.assertNotIn("This is the top node", t.screen())
         t.send("C-l")
-        redrawn = rows[:23] + [""]
-        try:
-            wait_until(lambda: self.rows(t)[:24] == redrawn, what="the whole screen redrawn")
-        except AssertionError:
-            pass  # the comparison below shows what the screen holds
-        self.assertEqual(redrawn, self.rows(t)[:24])
+        # The cursor is placed once the whole screen is drawn.
+        s = t.wait(lambda s: s.rows[22] == rows[22] and s.cursor == (0, 0), "the screen redrawn")
+        self.assertEqual(rows[:23] + [""], s.rows[:24])
 
     def test_quit_keys_exit_zero_and_restore_the_terminal(self):
         # The terminal's settings before and after the run are compared, and
@@ -51,10 +48,10 @@ class FirstScreen(SessionTest):
         # The node reached so far is shown, the error in the echo area, and
         # no welcome line.
         t = self.start("-f", self.info_path, "Long", "Deeper")
-        t.wait_for("\nNo menu in node `(test.info)Long'.")
-        rows = self.rows(t)
+        rows = t.wait_rows(lambda rows: rows[23] == "No menu in node `(test.info)Long'."
+                           and rows[22].startswith("-----Info: (test.info)Long,"), "the error below the window")
         self.assertEqual("File: test.info,  Node: Long,  Prev: Top,  Up: Top", rows[0])
-        self.assertNotIn("Welcome", t.screen())
+        self.assertNotIn("Welcome", "\n".join(rows))
         t.send("q")
         self.assertEqual(0, t.wait_exit())
 

@@ -6,6 +6,8 @@ import unittest
 
 from wincmdlib import FOOTNOTES_HEADING, WindowTest, plain_line, wait_mode_lines, wait_until
 
+FOOTNOTES_MODE_LINE = "-----Info: *Footnotes*, "
+
 
 class Footnotes(WindowTest):
     def test_show_footnotes_on_request(self):
@@ -13,7 +15,7 @@ class Footnotes(WindowTest):
         t.send("M-C-f")
         # The heading, a blank line and the note: three lines, then the
         # mode line above the echo area.
-        rows = wait_mode_lines(t, [18, 22])
+        rows = wait_mode_lines(t, [18, 22], last=FOOTNOTES_MODE_LINE)
         self.assertEqual(FOOTNOTES_HEADING, rows[19])
         self.assertEqual("(1) The note itself.", rows[21])
         self.assertTrue(rows[22].startswith("-----Info: *Footnotes*, 3 lines --All"), rows[22])
@@ -30,13 +32,13 @@ class Footnotes(WindowTest):
         t = self.start("-n", "Top")
         wait_mode_lines(t, [22])
         self.first_use(t, "n", "next-node", "Node: Marked")
-        rows = wait_mode_lines(t, [18, 22])
+        rows = wait_mode_lines(t, [18, 22], last=FOOTNOTES_MODE_LINE)
         self.assertEqual(FOOTNOTES_HEADING, rows[19])
         t.send("n")
-        rows = wait_mode_lines(t, [22])
+        rows = wait_mode_lines(t, [22], last="-----Info: (test.info)Plain,")
         self.assertEqual(plain_line(0), rows[2])
         t.send("p")
-        wait_mode_lines(t, [18, 22])
+        wait_mode_lines(t, [18, 22], last=FOOTNOTES_MODE_LINE)
 
     def test_no_room_for_the_footnotes_window(self):
         self.compile_keys("#var\nautomatic-footnotes=On\n")

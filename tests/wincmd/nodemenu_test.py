@@ -20,9 +20,8 @@ class VisitedNodes(WindowTest):
     def test_list_visited_nodes(self):
         t = self.visit_three()
         t.send("C-x", "C-b")
-        rows = wait_mode_lines(t, [11, 22])
+        rows = wait_mode_lines(t, [11, 22], last="-$---Info: *Node Menu*")
         screen = "\n".join(rows)
-        self.assertTrue(rows[22].startswith("-$---Info: *Node Menu*"), rows[22])
         self.assertIn("Here is the menu of nodes you have recently visited.", screen)
         self.assertIn("Select one from this menu, or use `l' in another window.", screen)
         items = [r for r in rows[12:22] if r.startswith("* (")]
@@ -41,8 +40,8 @@ class VisitedNodes(WindowTest):
         t.send("Tab")
         t.wait_for("Select visited node: (test.info)Plain")
         t.send("Enter")
-        rows = wait_until(t, lambda rows: rows[0].startswith("File: test.info,  Node: Plain"), "the Plain node")
-        self.assertEqual("", rows[23])
+        wait_until(t, lambda rows: rows[0].startswith("File: test.info,  Node: Plain") and rows[23] == "",
+                   "the Plain node, the echo area cleared")
         # An empty answer selects nothing; C-g says Quit.
         t.send("C-x", "b")
         t.wait_for("Select visited node:")

@@ -3,11 +3,11 @@ the visited-node menu: a small manual written by each test, and the reader
 started on it inside a private tmux server."""
 
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "info"))
 
+import harness  # noqa: E402
 from harness import SandboxTest, Tmux, program  # noqa: E402
 from infodoc import info_file, node  # noqa: E402
 
@@ -50,10 +50,10 @@ class WindowTest(SandboxTest):
         self.assertEqual((0, b""), (r.status, r.err), r)
 
     def start(self, *args, width=80, height=24):
-        """`info -f MANUAL ARGS` in tmux, once its welcome line is shown."""
+        """`info -f MANUAL ARGS` in tmux, once its first screen is drawn."""
         t = Tmux(self.sb, [program("info"), "-f", self.info_path] + list(args), width=width, height=height)
         self.addCleanup(t.kill)
-        t.wait_for(WELCOME_START)
+        t.wait_first_screen(WELCOME_START)
         return t
 
     def rows(self, t):
@@ -65,7 +65,7 @@ class WindowTest(SandboxTest):
         return wait_until(t, lambda rows: text in "\n".join(rows), "%s to show %r" % (command, text), timeout)
 
 
-MODE_LINE = re.compile(r"-[-$](--|zz)-Info: ")
+MODE_LINE = harness.MODE_LINE
 
 
 def mode_line_rows(rows):
@@ -79,9 +79,14 @@ def wait_until(t, predicate, what, timeout=10):
     return t.wait_rows(predicate, what, timeout)
 
 
-def wait_mode_lines(t, expected, timeout=10):
-    """Polls until the mode lines stand on exactly the expected rows."""
-    return wait_until(t, lambda rows: mode_line_rows(rows) == expected, "mode lines on rows %r" % expected, timeout)
+def wait_mode_lines(t, expected, timeout=10, last=None):
+    """Polls until the mode lines stand on exactly the expected rows and,
+    when last is given, the last one starts with it. A new window's rows
+    are drawn before its mode line, but the mode line of the window it
+    replaced may still stand on the same row: last tells them apart."""
+    return wait_until(t, lambda rows: mode_line_rows(rows) == expected and (last is None or
+                                                                            rows[expected[-1]].startswith(last)),
+                      "mode lines on rows %r%s" % (expected, "" if last is None else ", the last %r" % last), timeout)
 
 
 def cursor_row(t):
@@ -89,4 +94,4 @@ def cursor_row(t):
 
 
 def wait_cursor_row(t, row, timeout=10):
-    wait_until(t, lambda rows: cursor_row(t) == row, "the cursor on row %d" % row, timeout)
+    t.wait(lambda s: s.cursor[1] == row, "the cursor on row %d" % row, timeout)

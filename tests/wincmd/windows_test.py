@@ -5,25 +5,30 @@ against the same screen drawn afresh."""
 
 import unittest
 
-from wincmdlib import (WindowTest, cursor_row, info_file, mode_line_rows, node, plain_line, wait_cursor_row,
+from wincmdlib import (WindowTest, info_file, mode_line_rows, node, plain_line, wait_cursor_row,
                        wait_mode_lines, wait_until)
 
 
 class Windows(WindowTest):
-    def test_split_move_and_delete(self):
-        t = self.start("-n", "Plain")
+    def split_plain(self, t):
+        """Splits the window on Plain and waits for both halves: the lower
+        window is drawn after the upper one's mode line, while the old
+        mode line still stands on the last row."""
         t.send("C-x", "2")
-        # The same node above and below; the upper window keeps the cursor.
-        # The lower window may be drawn after the mode lines stand, so the
-        # whole layout is awaited.
         wait_until(
             t,
             lambda rows: mode_line_rows(rows) == [11, 22]
             and rows[0] == rows[12]
             and rows[2] == plain_line(0)
-            and rows[14] == plain_line(0),
+            and rows[14] == plain_line(0)
+            and rows[21] == plain_line(7),
             "the same node in both windows",
         )
+
+    def test_split_move_and_delete(self):
+        t = self.start("-n", "Plain")
+        # The same node above and below; the upper window keeps the cursor.
+        self.split_plain(t)
         wait_cursor_row(t, 0)
         t.send("C-x", "o")
         wait_cursor_row(t, 12)
@@ -67,8 +72,7 @@ class Windows(WindowTest):
 
     def test_scroll_other_window(self):
         t = self.start("-n", "Plain")
-        t.send("C-x", "2")
-        wait_mode_lines(t, [11, 22])
+        self.split_plain(t)
         # From the upper window the lower one scrolls, by its height less two.
         self.first_use(t, "M-C-v", "scroll-forward", "\n%s\n" % plain_line(15))
         rows = wait_until(t, lambda rows: rows[12] == plain_line(6), "the lower window scrolled")
@@ -112,16 +116,16 @@ class Windows(WindowTest):
 def drawn_after(t, *keys):
     """Types keys, then M-x and C-g, and returns the window rows (0-22) and
     the cursor's row once the reader has drawn what the keys did. The
-    cursor leaves the echo area only when the reader has read every key,
-    found no more input and drawn the windows before placing it, so that
-    what the screen shows then is the reader's last drawing, however slowly
-    the machine runs."""
+    prompt shows that the reader has read every key, and Quit that it has
+    left the prompt again; the prompt is drawn before the windows, and the
+    windows that Quit finds half drawn are finished after it, so the rows
+    are read once the screen has settled."""
     t.send(*keys, "M-x")
     wait_until(t, lambda rows: rows[23].startswith("M-x"), "the M-x prompt after %r" % (keys,))
     t.send("C-g")
-    wait_until(t, lambda rows: not rows[23].startswith("M-x") and cursor_row(t) != 23,
-               "the cursor back in a window after %r" % (keys,))
-    return t.screen().split("\n")[:23], cursor_row(t)
+    t.wait(lambda s: s.rows[23] == "Quit" and s.cursor[1] != 23, "Quit after %r" % (keys,))
+    s = t.settled()
+    return s.rows[:23], s.cursor[1]
 
 
 def wrapped_line(i):
