@@ -156,6 +156,22 @@ class KeymapTest : public ::testing::Test {
     return path;
   }
 
+  // The key file "compiled" that bindcomp's compiler and writer make of
+  // source: its path, or "" when source does not compile or the file cannot
+  // be written.
+  std::string compiled(const std::string &source) {
+    FILE *in = fmemopen(const_cast<char *>(source.data()), source.size(), "r");
+    BINDCOMP_SECTION sections[3];
+    const int ok = compile(in, "source", sections);
+    fclose(in);
+    std::string path = dir + "/compiled";
+    replace_file out;
+    if (!ok || !replace_file_open(out, path.c_str()) || !write_bindcomp_file(out, sections) ||
+        !replace_file_commit(out))
+      return "";
+    return path;
+  }
+
   // Reads the key file at path and builds the maps; returns what was reported.
   std::string initialize_with(const std::string &path) {
     setenv("BINDCOMP", path.c_str(), 1);
@@ -790,16 +806,8 @@ TEST_F(KeymapTest, CompiledSourceReadsBackAsItsBindingsAndSettings) {
       "scroll-step=5\n"
       "scroll-behaviour=Page Only\n"
       "automatic-footnotes=On\n";
-  FILE *in = fmemopen(const_cast<char *>(source), strlen(source), "r");
-  BINDCOMP_SECTION sections[3];
-  ASSERT_EQ(1, compile(in, "source", sections));
-  fclose(in);
-  std::string path = dir + "/compiled";
-  replace_file out;
-  ASSERT_TRUE(replace_file_open(out, path.c_str()));
-  ASSERT_EQ(1, write_bindcomp_file(out, sections));
-  ASSERT_TRUE(replace_file_commit(out));
-
+  std::string path = compiled(source);
+  ASSERT_NE("", path);
   EXPECT_EQ("", initialize_with(path));
   EXPECT_EQ("next-line", runs(info_keymap, "q"));
   EXPECT_EQ("prev-line", runs(info_keymap, "\033OB"));
@@ -824,15 +832,8 @@ TEST_F(KeymapTest, EveryCommandNameCompilesToThatCommand) {
     std::string source;
     for (int n = first; n < end; n++)
       source += std::string(1, keys[n - first]) + " " + function_doc_array[n].name + "\n";
-    FILE *in = fmemopen(source.data(), source.size(), "r");
-    BINDCOMP_SECTION sections[3];
-    ASSERT_EQ(1, compile(in, "source", sections));
-    fclose(in);
-    std::string path = dir + "/compiled";
-    replace_file out;
-    ASSERT_TRUE(replace_file_open(out, path.c_str()));
-    ASSERT_EQ(1, write_bindcomp_file(out, sections));
-    ASSERT_TRUE(replace_file_commit(out));
+    std::string path = compiled(source);
+    ASSERT_NE("", path);
     keymap_discard_keymap(info_keymap, nullptr);
     keymap_discard_keymap(echo_area_keymap, nullptr);
     info_keymap = echo_area_keymap = nullptr;
