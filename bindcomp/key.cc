@@ -10,11 +10,16 @@
 #include "xalloc.h"
 
 const FUNCTION_KEY function_key_array[] = {
-#define COMMAND_ROW(number, name, handler, documentation) {name, number},
+#define COMMAND_ROW(number, name, handler, layer, documentation) {name, number},
 #include "commands.def"
 #undef COMMAND_ROW
     {nullptr, 0},
 };
+// The compiled key file gives "invalid" the action number after the
+// commands' numbers; a command of that number could never be bound.
+static_assert(sizeof function_key_array / sizeof function_key_array[0] - 1 <=
+                  BINDCOMP_INVALID_ACTION,
+              "commands.def: the command numbers reach the action number of \"invalid\"");
 
 int lookup_action(const char *name) {
   if (strcmp(name, "invalid") == 0) return BINDCOMP_INVALID_ACTION;

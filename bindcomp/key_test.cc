@@ -10,7 +10,6 @@
 #include <tuple>
 
 #include "replace-file.h"
-#include "session/command-table.h"
 #include "testing/keyfile-test.h"
 #include "xalloc.h"
 
@@ -196,17 +195,6 @@ TEST(LookupAction, NamesAndNumbers) {
   EXPECT_EQ(-1, lookup_action("Next-line"));
   EXPECT_EQ(-1, lookup_action("next-lin"));
   EXPECT_EQ(-1, lookup_action(""));
-}
-
-TEST(LookupAction, NamesAreTheCommandTableInItsOrder) {
-  int i = 0;
-  for (; function_key_array[i].name; i++) {
-    ASSERT_NE(nullptr, function_doc_array[i].name) << i;
-    EXPECT_STREQ(function_doc_array[i].name, function_key_array[i].name);
-    EXPECT_EQ(i, function_key_array[i].action);
-  }
-  EXPECT_EQ(COMMAND_COUNT, i);
-  EXPECT_EQ(nullptr, function_doc_array[i].handler);
 }
 
 // Writes the sections to a new file and returns its bytes.

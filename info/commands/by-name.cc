@@ -1,7 +1,6 @@
 // Commands by name: reading a command name with completion, running a
 // command by its name, describing a command, where-is, and setting the
 // number of screen lines the reader uses.
-// Commands: execute-command, describe-command, where-is, set-screen-height.
 
 #include "commands/by-name.h"
 
@@ -11,6 +10,7 @@
 
 #include "base/report.h"
 #include "base/text-buffer.h"
+#include "commands/handlers.h"
 #include "document/references.h"
 #include "i18n.h"
 #include "screen/display.h"

@@ -1,7 +1,6 @@
 // Commands by name: reading a command name with completion, running a
 // command by its name, describing a command, where-is, and setting the
 // number of screen lines the reader uses.
-// Commands: execute-command, describe-command, where-is, set-screen-height.
 #pragma once
 
 struct WINDOW;

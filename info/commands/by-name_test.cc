@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "commands/handlers.h"
 #include "testing/echo-area-fixture.h"
 #include "testing/fake-terminal.h"
 #include "testing/loop-test.h"

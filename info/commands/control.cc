@@ -1,9 +1,9 @@
 // Session control: placing the cursor on a window line, redrawing the
 // screen, printing the node.
-// Commands: move-to-window-line, redraw-display, print-node.
 
 #include <cstdint>
 
+#include "commands/handlers.h"
 #include "document/dump.h"
 #include "screen/display.h"
 #include "screen/terminal.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testing/session-fixture.h"
+#include "commands/handlers.h"
 #include "testing/testfiles.h"
 
 namespace {

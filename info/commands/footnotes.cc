@@ -1,7 +1,6 @@
 // Footnotes: a node's footnotes, found below its marker line or in a node of
 // its own, shown in a window at the bottom of the screen that holds the
 // generated node "*Footnotes*".
-// Commands: show-footnotes.
 
 #include "commands/footnotes.h"
 
@@ -13,6 +12,7 @@
 #include "base/report.h"
 #include "base/settings.h"
 #include "base/text-buffer.h"
+#include "commands/handlers.h"
 #include "commands/search.h"
 #include "document/references.h"
 #include "i18n.h"

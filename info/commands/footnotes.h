@@ -1,7 +1,6 @@
 // Footnotes: a node's footnotes, found below its marker line or in a node of
 // its own, shown in a window at the bottom of the screen that holds the
 // generated node "*Footnotes*".
-// Commands: show-footnotes.
 #pragma once
 
 struct NODE;

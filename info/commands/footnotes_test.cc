@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "commands/handlers.h"
 #include "commands/scroll.h"
 #include "testing/wincmd-fixture.h"
 

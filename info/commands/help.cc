@@ -1,7 +1,6 @@
 // The help window (get-help-window, get-info-help-node): a node built on the
 // spot that lists the basic commands, the search path and every binding of
 // both key maps; and describe-key.
-// Commands: describe-key, get-help-window, get-info-help-node.
 
 #include "commands/help.h"
 
@@ -12,6 +11,7 @@
 #include "base/report.h"
 #include "base/text-buffer.h"
 #include "i18n.h"
+#include "commands/handlers.h"
 #include "screen/window.h"
 #include "session/command-table.h"
 #include "session/documentation.h"

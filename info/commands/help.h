@@ -1,7 +1,6 @@
 // The help window (get-help-window, get-info-help-node): a node built on the
 // spot that lists the basic commands, the search path and every binding of
 // both key maps; and describe-key.
-// Commands: describe-key, get-help-window, get-info-help-node.
 #pragma once
 
 struct KEYMAP;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/report.h"
+#include "commands/handlers.h"
 #include "session/documentation.h"
 #include "testing/session-fixture.h"
 #include "testing/testfiles.h"

@@ -1,6 +1,5 @@
 // Index commands: index search with its next-match stepping, index apropos
 // and the virtual index, on the index of the file shown in a window.
-// Commands: index-search, next-index-match, index-apropos, virtual-index.
 
 #include "commands/index.h"
 
@@ -14,6 +13,7 @@
 #include "base/settings.h"
 #include "base/text-buffer.h"
 #include "commands/command-util.h"
+#include "commands/handlers.h"
 #include "commands/search.h"
 #include "document/index.h"
 #include "document/references.h"

@@ -1,6 +1,5 @@
 // Index commands: index search with its next-match stepping, index apropos
 // and the virtual index, on the index of the file shown in a window.
-// Commands: index-search, next-index-match, index-apropos, virtual-index.
 #pragma once
 
 struct REFERENCE;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/report.h"
+#include "commands/handlers.h"
 #include "document/index.h"
 #include "session/documentation.h"
 #include "testing/index-files.h"

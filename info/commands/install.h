@@ -3,7 +3,8 @@
 // commands provide.
 #pragma once
 
-// Installs the handler of every row of commands.def, wherever the command is
-// defined, and the session's node-change notifier (the footnotes follow);
-// the program does it first thing, and so do tests that run commands.
+// Installs the handler of every row of commands.def of this layer (the
+// session's own rows hold theirs already) and the session's node-change
+// notifier (the footnotes follow); the program does it first thing, and so
+// do tests that run commands.
 void install_commands();

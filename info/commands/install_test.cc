@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/handlers.h"
 #include "session/command-table.h"
 
 namespace {

@@ -1,5 +1,4 @@
 // Incremental search.
-// Commands: isearch-forward, isearch-backward.
 
 #include "commands/isearch.h"
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "commands/footnotes.h"
+#include "commands/handlers.h"
 #include "commands/search.h"
 #include "document/search.h"
 #include "i18n.h"

@@ -1,5 +1,4 @@
 // Incremental search.
-// Commands: isearch-forward, isearch-backward.
 #pragma once
 
 struct WINDOW;

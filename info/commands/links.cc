@@ -1,7 +1,4 @@
 // Node pointers, menu items and cross references.
-// Commands: next-node, prev-node, up-node, first-node, last-node, menu-digit, last-menu-item,
-// menu-item, xref-item, select-reference-this-line, find-menu, visit-menu, move-to-next-xref,
-// move-to-prev-xref.
 
 #include "commands/links.h"
 
@@ -17,6 +14,7 @@
 #include "base/report.h"
 #include "base/settings.h"
 #include "commands/command-util.h"
+#include "commands/handlers.h"
 #include "commands/motion.h"
 #include "commands/search.h"
 #include "document/man.h"

@@ -1,7 +1,4 @@
 // Node pointers, menu items and cross references.
-// Commands: next-node, prev-node, up-node, first-node, last-node, menu-digit, last-menu-item,
-// menu-item, xref-item, select-reference-this-line, find-menu, visit-menu, move-to-next-xref,
-// move-to-prev-xref.
 #pragma once
 
 #include <cstdint>

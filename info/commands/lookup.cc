@@ -1,8 +1,6 @@
 // Node lookup: commands that go to a node named by text rather than by a
 // reference of the current node, following menu arguments, and the
 // invocation-node search of --show-options.
-// Commands: goto-node, menu-sequence, goto-invocation-node, man, top-node, dir-node, view-file,
-// kill-node, history-node.
 
 #include "commands/lookup.h"
 
@@ -20,6 +18,7 @@
 #include "base/text-buffer.h"
 #include "commands/command-util.h"
 #include "commands/footnotes.h"
+#include "commands/handlers.h"
 #include "commands/links.h"
 #include "commands/search.h"
 #include "document/man.h"

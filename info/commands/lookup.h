@@ -1,8 +1,6 @@
 // Node lookup: commands that go to a node named by text rather than by a
 // reference of the current node, following menu arguments, and the
 // invocation-node search of --show-options.
-// Commands: goto-node, menu-sequence, goto-invocation-node, man, top-node, dir-node, view-file,
-// kill-node, history-node.
 #pragma once
 
 struct NODE;

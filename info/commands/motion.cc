@@ -1,7 +1,5 @@
 // Cursor movement within a node (and on to the next or previous node when
 // cursor-movement-scrolls is on).
-// Commands: next-line, prev-line, forward-char, backward-char, forward-word, backward-word,
-// end-of-line, beginning-of-line.
 
 #include "commands/motion.h"
 
@@ -12,6 +10,7 @@
 
 #include "base/settings.h"
 #include "commands/command-util.h"
+#include "commands/handlers.h"
 #include "screen/display.h"
 #include "screen/render.h"
 #include "screen/window.h"

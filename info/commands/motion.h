@@ -1,7 +1,5 @@
 // Cursor movement within a node (and on to the next or previous node when
 // cursor-movement-scrolls is on).
-// Commands: next-line, prev-line, forward-char, backward-char, forward-word, backward-word,
-// end-of-line, beginning-of-line.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/report.h"
+#include "commands/handlers.h"
 #include "commands/links.h"
 #include "commands/lookup.h"
 #include "commands/scroll.h"

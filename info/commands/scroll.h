@@ -1,9 +1,4 @@
 // Node traversal in reading order and scrolling.
-// Commands: global-next-node, global-prev-node, scroll-forward, scroll-forward-page-only,
-// scroll-backward, scroll-backward-page-only, scroll-forward-set-window,
-// scroll-forward-page-only-set-window, scroll-backward-set-window,
-// scroll-backward-page-only-set-window, beginning-of-node, end-of-node, down-line, up-line,
-// scroll-half-screen-down, scroll-half-screen-up.
 #pragma once
 
 struct NODE;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/report.h"
+#include "commands/handlers.h"
 #include "commands/isearch.h"
 #include "commands/search.h"
 #include "document/search.h"

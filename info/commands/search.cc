@@ -1,6 +1,4 @@
 // Searches of the document for a string or regular expression.
-// Commands: toggle-regexp, search, search-case-sensitively, search-backward, search-next,
-// search-previous.
 
 #include "commands/search.h"
 
@@ -14,6 +12,7 @@
 #include "base/report.h"
 #include "base/settings.h"
 #include "commands/footnotes.h"
+#include "commands/handlers.h"
 #include "commands/isearch.h"
 #include "document/search.h"
 #include "i18n.h"

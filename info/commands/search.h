@@ -1,6 +1,4 @@
 // Searches of the document for a string or regular expression.
-// Commands: toggle-regexp, search, search-case-sensitively, search-backward, search-next,
-// search-previous.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 // The visited-node menu: every node that a window history holds, listed as
 // the menu of the generated node "*Node Menu*", and chosen by name.
-// Commands: list-visited-nodes, select-visited-node.
 
 #include "commands/visited.h"
 
@@ -12,6 +11,7 @@
 
 #include "base/report.h"
 #include "commands/command-util.h"
+#include "commands/handlers.h"
 #include "commands/links.h"
 #include "document/references.h"
 #include "i18n.h"

@@ -1,6 +1,5 @@
 // The visited-node menu: every node that a window history holds, listed as
 // the menu of the generated node "*Node Menu*", and chosen by name.
-// Commands: list-visited-nodes, select-visited-node.
 #pragma once
 
 struct NODE;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "commands/handlers.h"
 #include "testing/loop-test.h"
 #include "testing/wincmd-fixture.h"
 

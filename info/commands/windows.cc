@@ -1,6 +1,4 @@
 // Window commands.
-// Commands: next-window, prev-window, split-window, delete-window, keep-one-window,
-// scroll-other-window, scroll-other-window-backward, grow-window, tile-windows, toggle-wrap.
 
 #include <climits>
 #include <cstdint>
@@ -8,6 +6,7 @@
 #include "base/report.h"
 #include "base/settings.h"
 #include "commands/footnotes.h"
+#include "commands/handlers.h"
 #include "commands/motion.h"
 #include "i18n.h"
 #include "screen/display.h"

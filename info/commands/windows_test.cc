@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/search.h"
+#include "commands/handlers.h"
 #include "testing/wincmd-fixture.h"
 
 namespace {

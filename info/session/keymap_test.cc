@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -155,6 +156,22 @@ class KeymapTest : public ::testing::Test {
     return path;
   }
 
+  // The key file "compiled" that bindcomp's compiler and writer make of
+  // source: its path, or "" when source does not compile or the file cannot
+  // be written.
+  std::string compiled(const std::string &source) {
+    FILE *in = fmemopen(const_cast<char *>(source.data()), source.size(), "r");
+    BINDCOMP_SECTION sections[3];
+    const int ok = compile(in, "source", sections);
+    fclose(in);
+    std::string path = dir + "/compiled";
+    replace_file out;
+    if (!ok || !replace_file_open(out, path.c_str()) || !write_bindcomp_file(out, sections) ||
+        !replace_file_commit(out))
+      return "";
+    return path;
+  }
+
   // Reads the key file at path and builds the maps; returns what was reported.
   std::string initialize_with(const std::string &path) {
     setenv("BINDCOMP", path.c_str(), 1);
@@ -288,12 +305,13 @@ int count_records(const unsigned char *data, unsigned int len) {
   return records;
 }
 
-TEST_F(KeymapTest, DefaultTablesHoldEveryBinding) {
-  EXPECT_EQ(151,
-            count_records(default_wordmill_like_info_keys, default_wordmill_like_info_keys_len));
-  EXPECT_EQ(78, count_records(default_wordmill_like_ea_keys, default_wordmill_like_ea_keys_len));
-  EXPECT_EQ(179, count_records(default_vi_like_info_keys, default_vi_like_info_keys_len));
-  EXPECT_EQ(93, count_records(default_vi_like_ea_keys, default_vi_like_ea_keys_len));
+// What the tables bind is checked against the reader's manual, key by key
+// and both ways (info_manuals_test); here, that each is well formed.
+TEST_F(KeymapTest, DefaultTablesAreWellFormed) {
+  EXPECT_LT(0, count_records(default_wordmill_like_info_keys, default_wordmill_like_info_keys_len));
+  EXPECT_LT(0, count_records(default_wordmill_like_ea_keys, default_wordmill_like_ea_keys_len));
+  EXPECT_LT(0, count_records(default_vi_like_info_keys, default_vi_like_info_keys_len));
+  EXPECT_LT(0, count_records(default_vi_like_ea_keys, default_vi_like_ea_keys_len));
 }
 
 TEST_F(KeymapTest, DefaultStyleBindings) {
@@ -695,10 +713,10 @@ TEST_F(KeymapTest, StopFlagsSuppressTheDefaults) {
 
 TEST_F(KeymapTest, UserSectionsOverrideTheDefaults) {
   xterm_keys();
-  std::string info = bytes({0}) + rec("q", CMD_info_next_line) + rec("n", 113) +
-                     rec("\x18\x03", 121) + rec(bytes({0x0B, 40}), CMD_info_quit) +
-                     rec(bytes({0x8B, 40}), CMD_info_prev_line) +
-                     rec(bytes({0x0B, TK_DOWN}), CMD_info_up_node);
+  std::string info =
+      bytes({0}) + rec("q", CMD_info_next_line) + rec("n", COMMAND_COUNT) +
+      rec("\x18\x03", BINDCOMP_INVALID_ACTION) + rec(bytes({0x0B, 40}), CMD_info_quit) +
+      rec(bytes({0x8B, 40}), CMD_info_prev_line) + rec(bytes({0x0B, TK_DOWN}), CMD_info_up_node);
   std::string ea = bytes({0}) + rec(bytes({1}), CMD_ea_end_of_line);
   std::string vars = var("scroll-step", "") + var("min-search-length", "7") +
                      var("scroll-behavior", "Page Only") + var("ISO-Latin", "on") +
@@ -788,16 +806,8 @@ TEST_F(KeymapTest, CompiledSourceReadsBackAsItsBindingsAndSettings) {
       "scroll-step=5\n"
       "scroll-behaviour=Page Only\n"
       "automatic-footnotes=On\n";
-  FILE *in = fmemopen(const_cast<char *>(source), strlen(source), "r");
-  BINDCOMP_SECTION sections[3];
-  ASSERT_EQ(1, compile(in, "source", sections));
-  fclose(in);
-  std::string path = dir + "/compiled";
-  replace_file out;
-  ASSERT_TRUE(replace_file_open(out, path.c_str()));
-  ASSERT_EQ(1, write_bindcomp_file(out, sections));
-  ASSERT_TRUE(replace_file_commit(out));
-
+  std::string path = compiled(source);
+  ASSERT_NE("", path);
   EXPECT_EQ("", initialize_with(path));
   EXPECT_EQ("next-line", runs(info_keymap, "q"));
   EXPECT_EQ("prev-line", runs(info_keymap, "\033OB"));
@@ -811,6 +821,26 @@ TEST_F(KeymapTest, CompiledSourceReadsBackAsItsBindingsAndSettings) {
   EXPECT_EQ(1, auto_footnotes_p);
   expect_consistent(info_keymap);
   expect_consistent(echo_area_keymap);
+}
+
+// A key file names commands by number: every command name that bindcomp
+// compiles reaches the reader's command of that name.
+TEST_F(KeymapTest, EveryCommandNameCompilesToThatCommand) {
+  const std::string keys = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int first = 0; first < COMMAND_COUNT; first += static_cast<int>(keys.size())) {
+    const int end = std::min<int>(COMMAND_COUNT, first + static_cast<int>(keys.size()));
+    std::string source;
+    for (int n = first; n < end; n++)
+      source += std::string(1, keys[n - first]) + " " + function_doc_array[n].name + "\n";
+    std::string path = compiled(source);
+    ASSERT_NE("", path);
+    keymap_discard_keymap(info_keymap, nullptr);
+    keymap_discard_keymap(echo_area_keymap, nullptr);
+    info_keymap = echo_area_keymap = nullptr;
+    EXPECT_EQ("", initialize_with(path));
+    for (int n = first; n < end; n++)
+      EXPECT_EQ(function_doc_array[n].name, runs(info_keymap, std::string(1, keys[n - first])));
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The session layer's part of the reset between unit tests: no window
 // histories, no texts waiting to be freed, no key maps, no typed-ahead keys
 // or keystroke record, no line being read, and the handlers of the command
-// table, the numeric argument and the echo area's flags as they were.
+// table, the user variables, the numeric argument and the echo area's flags
+// as they were.
 
 #include <cstdlib>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include "session/input.h"
 #include "session/keymap.h"
 #include "session/loop.h"
+#include "session/variables.h"
 #include "testing/loop-test.h"
 #include "testing/reset.h"
 
@@ -42,6 +44,10 @@ void reset_session() {
 const bool registered = [] {
   for (COMMAND &row : function_doc_array)
     keep_global(row.handler);
+  // Every user variable through the table that set-variable uses, so that
+  // a new one needs no line here.
+  for (INFO_VARIABLE *variable = info_variables; variable->name; variable++)
+    keep_global(*variable->value);
   keep_global(node_change_notifier);
   keep_global(info_input_stream);
   for (int *flag :

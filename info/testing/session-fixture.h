@@ -10,13 +10,13 @@
 #include <string>
 
 #include "base/settings.h"
+#include "session/command-table.h"
 #include "session/dispatch.h"
 #include "session/history.h"
 #include "session/input.h"
 #include "session/keymap.h"
 #include "session/loop.h"
 #include "testing/fake-terminal.h"
-#include "testing/session-commands.h"
 
 // Keys typed ahead: a pipe whose read end is the input stream.
 struct KeyPipe {
@@ -62,7 +62,6 @@ inline void forget_all_histories() {
 // the default style (no key file), a fresh window chain and image, reports
 // in the echo area.
 inline void start_reader(int cols = 80, int rows = 24) {
-  install_session_commands();
   setenv("BINDCOMP", "/nonexistent/qm-no-key-file", 1);
   if (!info_keymap) initialize_info_keymaps();
   forget_all_histories();
