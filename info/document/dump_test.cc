@@ -1,20 +1,34 @@
 #include "document/dump.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "document/nodes.h"
+#include "testing/testfiles.h"
 #include "xalloc.h"
 
 namespace {
 
-// Prints a node with the given text through command; returns what was
-// reported on standard error.
-std::string print_through(const char *command, const std::string &text) {
-  setenv("INFO_PRINT_COMMAND", command, 1);
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Prints a node of /docs/f.info with INFO_PRINT_COMMAND set to command (or
+// unset when null); returns what was reported on standard error.
+std::string print_with(const char *command, const std::string &text) {
+  if (command)
+    setenv("INFO_PRINT_COMMAND", command, 1);
+  else
+    unsetenv("INFO_PRINT_COMMAND");
   xalloc_init("info");
   NODE node{};
   node.filename = "/docs/f.info";
@@ -23,9 +37,41 @@ std::string print_through(const char *command, const std::string &text) {
   node.nodelen = static_cast<int64_t>(text.size());
   testing::internal::CaptureStderr();
   print_node(&node);
-  std::string reports = testing::internal::GetCapturedStderr();
+  return testing::internal::GetCapturedStderr();
+}
+
+TEST(PrintNode, CommandsAndFiles) {
+  TempDir tmp;
+  const std::string text = "File: f.info,  Node: Top\n\nThe text.\n";
+  const std::string done = "info: Printing node (f.info)Top...\ninfo: Done.\n";
+  // ">" names a file, created or truncated, that receives the node's text.
+  std::string file = tmp.write("out", "old text that is longer than the node's own text\n\n\n");
+  EXPECT_EQ(done, print_with((">" + file).c_str(), text));
+  EXPECT_EQ(text, read_file(file));
+  // Any other command gets the text on its standard input, through the shell.
+  std::string piped = tmp.path("piped");
+  EXPECT_EQ(done, print_with(("cat > '" + piped + "'").c_str(), text));
+  EXPECT_EQ(text, read_file(piped));
+  // Unset or empty: "lpr", found along PATH.
+  std::string lpr = tmp.write("lpr", "#!/bin/sh\ncat >> \"$0.out\"\n");
+  chmod(lpr.c_str(), 0755);
+  std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (tmp.dir() + ":" + path).c_str(), 1);
+  EXPECT_EQ(done, print_with(nullptr, text));
+  EXPECT_EQ(done, print_with("", text));
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(text + text, read_file(lpr + ".out"));
+}
+
+TEST(PrintNode, FailuresAreReported) {
+  const std::string text = "File: f.info,  Node: Top\n\nThe text.\n";
+  EXPECT_EQ("info: Cannot open pipe to `/nonexistent-dir/out'.\n",
+            print_with(">/nonexistent-dir/out", text));
+  EXPECT_EQ(
+      "info: Printing node (f.info)Top...\n"
+      "info: Printing command `cat >/dev/null; exit 3' failed with status 3.\n",
+      print_with("cat >/dev/null; exit 3", text));
   unsetenv("INFO_PRINT_COMMAND");
-  return reports;
 }
 
 // A command that ends without reading its input makes the write of a node
@@ -53,7 +99,7 @@ TEST(PrintNode, CommandThatStopsReading) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.command) + " with " + std::to_string(c.text.size()) + " bytes");
-    EXPECT_EQ(printing + c.report, print_through(c.command, c.text));
+    EXPECT_EQ(printing + c.report, print_with(c.command, c.text));
   }
   struct sigaction after;
   sigaction(SIGPIPE, nullptr, &after);
